@@ -1,0 +1,106 @@
+// The emulated ARMv5TE processor: registers and banks, exceptions, the two
+// interrupt inputs, the coprocessor slots and the instruction step.
+#pragma once
+
+#include "mem.h"
+
+#include <cstdint>
+
+struct ArmMmu;
+struct icache;
+struct ArmCP15;
+struct stub;
+struct ArmCpu;
+
+#define ARM_SR_N 0x80000000UL
+#define ARM_SR_Z 0x40000000UL
+#define ARM_SR_C 0x20000000UL
+#define ARM_SR_V 0x10000000UL
+#define ARM_SR_Q 0x08000000UL
+#define ARM_SR_I 0x00000080UL
+#define ARM_SR_F 0x00000040UL
+#define ARM_SR_T 0x00000020UL
+#define ARM_SR_M 0x0000001FUL
+
+#define ARM_SR_MODE_USR 0x10
+#define ARM_SR_MODE_FIQ 0x11
+#define ARM_SR_MODE_IRQ 0x12
+#define ARM_SR_MODE_SVC 0x13
+#define ARM_SR_MODE_ABT 0x17
+#define ARM_SR_MODE_UND 0x1B
+#define ARM_SR_MODE_SYS 0x1F
+
+#define ARV_VECTOR_OFFT_RST 0x00
+#define ARM_VECTOR_OFFT_UND 0x04
+#define ARM_VECTOR_OFFT_SWI 0x08
+#define ARM_VECTOR_OFFT_P_ABT 0x0C
+#define ARM_VECTOR_OFFT_D_ABT 0x10
+#define ARM_VECTOR_OFFT_UNUSED 0x14
+#define ARM_VECTOR_OFFT_IRQ 0x18
+#define ARM_VECTOR_OFFT_FIQ 0x1C
+
+// Register numbers of the external accessors.
+#define ARM_REG_NUM_CPSR 16
+#define ARM_REG_NUM_SPSR 17
+
+// Coprocessor operations; each returns false when it does not accept the
+// instruction, which then becomes undefined. `two` marks the ...2 forms.
+typedef bool (*ArmCoprocRegXferF)(ArmCpu* cpu, void* userData, bool two, bool read, uint8_t op1, uint8_t Rx,
+                                  uint8_t CRn, uint8_t CRm, uint8_t op2);
+typedef bool (*ArmCoprocDatProcF)(ArmCpu* cpu, void* userData, bool two, uint8_t op1, uint8_t CRd, uint8_t CRn,
+                                  uint8_t CRm, uint8_t op2);
+typedef bool (*ArmCoprocMemAccsF)(ArmCpu* cpu, void* userData, bool two, bool N, bool store, uint8_t CRd,
+                                  uint8_t addrReg, uint32_t addBefore, uint32_t addAfter, uint8_t* option);
+typedef bool (*ArmCoprocTwoRegF)(ArmCpu* cpu, void* userData, bool read, uint8_t op, uint8_t Rd, uint8_t Rn,
+                                 uint8_t CRm);
+
+struct ArmCoprocessor {
+    ArmCoprocRegXferF regXfer;
+    ArmCoprocDatProcF dataProcessing;
+    ArmCoprocMemAccsF memAccess;
+    ArmCoprocTwoRegF twoRegF;
+    void* userData;
+};
+
+struct ArmBankedRegs {
+    uint32_t R13, R14, SPSR;
+};
+
+struct ArmCpu {
+    // regs[15] is the address of the next instruction to fetch: while an
+    // instruction executes it is that instruction's address + 4 (ARM) or + 2.
+    uint32_t regs[16];
+    uint32_t SPSR;
+    // The CPSR lives in single fields; cpuPrvMaterializeCPSR builds the word.
+    bool N, Z, C, V, Q, T, I, F;
+    uint8_t M;
+    uint32_t curInstrPC;
+    ArmBankedRegs bank_usr, bank_svc, bank_abt, bank_und, bank_irq, bank_fiq;
+    uint32_t extra_regs[5];  // r8-r12 of the side that is not current
+    uint16_t waitingIrqs, waitingFiqs;
+    uint16_t CPAR;
+    ArmCoprocessor coproc[16];
+    uint32_t vectorBase;
+    uint32_t pid;
+    icache* ic;
+    ArmMmu* mmu;
+    ArmMem* mem;
+    ArmCP15* cp15;
+    stub* debugStub;
+};
+
+ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort, uint32_t cpuid, uint32_t cacheId);
+void cpuCycle(ArmCpu* cpu);
+void cpuIrq(ArmCpu* cpu, bool fiq, bool raise);
+void cpuCoprocessorRegister(ArmCpu* cpu, uint8_t cpNum, const ArmCoprocessor* coproc);
+
+uint32_t cpuGetRegExternal(ArmCpu* cpu, uint8_t reg);
+void cpuSetReg(ArmCpu* cpu, uint8_t reg, uint32_t val);
+// The debugger's access by virtual address: privileged, quiet, no abort.
+bool cpuMemOpExternal(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bool write);
+
+void cpuSetVectorAddr(ArmCpu* cpu, uint32_t adr);
+uint16_t cpuGetCPAR(ArmCpu* cpu);
+void cpuSetCPAR(ArmCpu* cpu, uint16_t cpar);
+uint32_t cpuGetPid(ArmCpu* cpu);
+void cpuSetPid(ArmCpu* cpu, uint32_t pid);

@@ -1,0 +1,16 @@
+// Runs a program in a child process and collects what it printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ChildResult {
+    int exitStatus;  // 0-255 when it exited, -1 when killed by a signal
+    int signal;      // the signal that ended it, else 0
+    std::string out, err;
+};
+
+// Runs `argv` (argv[0] is the path) with the extra environment entries
+// ("NAME=value"), stdin from /dev/null, killing it after `timeoutSec`.
+ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                     int timeoutSec = 30);
