@@ -1,0 +1,41 @@
+@ An OS timer match on OSMR0 = 100 with the IRQ enabled: the handler records
+@ OSCR, the interrupted instruction, OSSR and the interrupted mode's status.
+#include "pxa_guest.h"
+
+#define MATCH 100
+
+    .section .text.start, "ax"
+    .global _start
+_start:
+    VECTORS
+reset:
+    STACKS
+    ldr     r5, =TIMR_BASE
+    ldr     r6, =IC_BASE
+    mov     r0, #1 << I_TIMR0
+    str     r0, [r6, #ICMR]
+    mov     r0, #MATCH
+    str     r0, [r5, #OSMR0]
+    mov     r0, #1
+    str     r0, [r5, #OIER]
+    msr     cpsr_c, #0x53           @ SVC, IRQ on, FIQ off
+spin:
+    add     r4, r4, #1
+    b       spin
+
+irq_handler:
+    ldr     r1, =MAILBOX
+    ldr     r0, [r5, #OSCR]
+    str     r0, [r1, #4]
+    sub     r0, lr, #4
+    str     r0, [r1, #8]
+    ldr     r0, [r5, #OSSR]
+    str     r0, [r1, #12]
+    mrs     r0, spsr
+    str     r0, [r1, #16]
+    DONE
+
+fiq_handler:
+und_handler:
+    b       .
+    .ltorg
