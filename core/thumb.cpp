@@ -207,4 +207,6 @@ constexpr std::array<ThumbOp, 0x10000> buildThumbOps()
 
 }  // namespace
 
-constexpr std::array<ThumbOp, 0x10000> thumbOps = buildThumbOps();
+// A constant initializer: GCC evaluates it at compile time; compilers whose
+// constant-evaluation budget is smaller fill it before main instead.
+const std::array<ThumbOp, 0x10000> thumbOps = buildThumbOps();
