@@ -1,5 +1,6 @@
 // Thumb decode: what the Thumb step does with each of the 65536 halfwords,
-// worked out once at build time so a step costs one table load.
+// worked out once (at compile time, or before main where the compiler's
+// constant evaluation is too small) so a step costs one table load.
 //
 // Almost every Thumb instruction is a compact spelling of an ARM one, so the
 // step runs the ARM equivalent through the ARM executor with wasT set (r15
@@ -16,6 +17,9 @@
 //   BlPrefix   r14 = regs[15] + op.word      (regs[15] already advanced by 2)
 //   BlSuffix   target = r14 + op.word; r14 = regs[15] | 1; regs[15] = target & ~1
 //   BlxSuffix  the same with target & ~3, and T cleared (ARM state)
+//              The halves are independent: a lone suffix uses whatever r14
+//              holds, and the & ~1 keeps an odd r14 (left by an earlier BL)
+//              from making the PC odd.
 //
 // Conditional branches carry their condition in the ARM word; undefined
 // encodings are ARM words in the permanently undefined space, carrying the
@@ -25,7 +29,9 @@
 #include <array>
 #include <cstdint>
 
-enum class ThumbKind : uint8_t { Arm, ArmPcRel, AddHigh, MovHigh, BlPrefix, BlSuffix, BlxSuffix };
+// Arm and ArmPcRel come first, so `kind <= ArmPcRel` selects the ARM executor
+// and `kind == ArmPcRel` is its specialPC argument.
+enum class ThumbKind : uint8_t { Arm = 0, ArmPcRel = 1, AddHigh, MovHigh, BlPrefix, BlSuffix, BlxSuffix };
 
 struct ThumbOp {
     uint32_t word;  // the ARM word (Arm, ArmPcRel) or the branch addend (Bl*)
