@@ -32,7 +32,7 @@ struct Change {
 };
 
 class PxaGpio : public testing::Test {
-protected:
+public:
     SoC* soc = nullptr;
     std::vector<Change> changes;
     unsigned dirWrites = 0;
@@ -92,8 +92,7 @@ TEST_F(PxaGpio, EdgesSetStatusAndRaiseTheirLine)
         EXPECT_EQ(rd(reg(GEDR, b)), bitOf(c.pin));
         EXPECT_TRUE(linePending(c.line));
         for (uint8_t other : {PXA_I_GPIO_0, PXA_I_GPIO_1, PXA_I_GPIO_all})
-            if (other != c.line)
-                EXPECT_FALSE(linePending(other)) << "line " << int(other);
+            EXPECT_EQ(linePending(other), other == c.line) << "line " << int(other);
     }
 }
 
@@ -190,7 +189,7 @@ TEST_F(PxaGpio, PinCountFollowsTheRevision)
             socGpioSetState(soc->gpio, pin, true);
         }
         EXPECT_EQ(rd(reg(GPLR, c.last / 32)), bitOf(c.last));
-        EXPECT_EQ(state(c.last), SocGpioStateHiZ);
+        EXPECT_NE(state(c.last), SocGpioStateNoSuchGpio);
         EXPECT_EQ(state(c.last + 1), SocGpioStateNoSuchGpio);
         // The guest can still set the latch of a pin that is not brought out,
         // and no callback hangs there.

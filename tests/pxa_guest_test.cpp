@@ -11,8 +11,11 @@ namespace {
 
 constexpr uint32_t PC_UNSET = 0xFFFFFFFF;
 
-// Runs the guest, noting the first turn at which the CPU is in `mode` and the
+// Runs the guest, noting the first turn after its start-up (which passes
+// through every mode to set the stacks) at which the CPU is in `mode`, and the
 // address of the instruction that turn `watchTurn` was about to execute.
+constexpr uint32_t START_UP_TURNS = 100;
+
 struct Watched {
     uint32_t firstTurnInMode = 0;
     uint32_t pcAtWatchTurn = PC_UNSET;
@@ -25,7 +28,7 @@ Watched runWatching(SoC* soc, uint32_t maxTurns, uint8_t mode, uint32_t watchTur
                           [&](uint32_t n) {
                               if (n == watchTurn)
                                   w.pcAtWatchTurn = soc->cpu->regs[15];
-                              if (!w.firstTurnInMode && soc->cpu->M == mode)
+                              if (!w.firstTurnInMode && n > START_UP_TURNS && soc->cpu->M == mode)
                                   w.firstTurnInMode = n;
                               return pxaMailbox(soc, 0) == MAILBOX_DONE;
                           }),

@@ -118,8 +118,9 @@ TEST_F(PxaRunLoop, HostEventsReachTheBoardAndThenTheKeypad)
     nullBoard.key = [&](uint32_t key, bool down) {
         log.push_back("key " + std::to_string(key) + " " + std::to_string(down) + " @" + std::to_string(turn) +
                       " pin " + std::to_string(keyPin()));
-        if (turn == EVENT_PERIOD)
+        if (turn == EVENT_PERIOD) {
             EXPECT_EQ(soc->cpu->regs[4], turn - 1) << "the event comes before the turn's instruction";
+        }
     };
     nullBoard.touch = [&](int x, int y) {
         log.push_back("touch " + std::to_string(x) + "," + std::to_string(y) + " @" + std::to_string(turn));

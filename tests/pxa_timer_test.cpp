@@ -19,9 +19,12 @@ constexpr uint32_t RTSR = PXA_RTC_BASE + 0x08;
 constexpr uint32_t RTTR = PXA_RTC_BASE + 0x0C;
 constexpr uint32_t ICPR = PXA_IC_BASE + 0x10;
 
+// The match registers reset to 0 like the counter; the tests start the
+// counter elsewhere so that nothing matches before they ask.
 class PxaTime : public testing::Test {
 protected:
     SoC* soc = pxaBoot(2);
+    void SetUp() override { wr(OSCR, 1000); }
     uint32_t rd(uint32_t pa) { return pxaRead(soc, pa); }
     void wr(uint32_t pa, uint32_t v) { pxaWrite(soc, pa, v); }
     void tick(unsigned n = 1)
@@ -56,13 +59,15 @@ TEST_F(PxaTime, DisabledMatchLeavesNoStatus)
     tick();
     EXPECT_EQ(rd(OSSR), 0u);
     wr(OIER, 1);
-    EXPECT_EQ(rd(OSSR), 0u) << "the counter has moved past the match";
-    wr(OSMR0, rd(OSCR));
-    EXPECT_EQ(rd(OSSR), 1u) << "a match register write compares at once";
+    EXPECT_EQ(rd(OSSR), 1u) << "enabling compares at once, and the counter is still on the match";
+    wr(OIER, 0);
     wr(OSSR, 1);
+    tick();
+    wr(OIER, 1);
+    EXPECT_EQ(rd(OSSR), 0u) << "the counter has moved past the match";
     wr(OIER, 2);
     wr(PXA_TIMR_BASE + 0x04, rd(OSCR));
-    EXPECT_EQ(rd(OSSR), 2u);
+    EXPECT_EQ(rd(OSSR), 2u) << "a match register write compares at once";
 }
 
 TEST_F(PxaTime, CounterWriteDoesNotCompareAndCountingWraps)
