@@ -2,6 +2,7 @@
 // order, and what the board gets to see.
 #include "CPU.h"
 #include "RAM.h"
+#include "cp15.h"
 #include "guest.h"
 #include "mem.h"
 #include "pxa_harness.h"
@@ -62,12 +63,23 @@ TEST(PxaSocInit, CoprocessorSlotsPerRevision)
     }
 }
 
+TEST(PxaSocInit, CpuIdentityPerRevision)
+{
+    const uint32_t ids[] = {0x69052D06, 0x69052D06, 0x49265013};
+    for (uint8_t rev : {0, 1, 2}) {
+        const SoC* soc = pxaBoot(rev);
+        EXPECT_EQ(soc->cpu->cp15->cpuid, ids[rev]) << "rev " << int(rev);
+        EXPECT_EQ(soc->cpu->cp15->cacheId, 0x0B16A16Au);
+    }
+}
+
 TEST(PxaSocInit, RamIsMirroredDirectlyAboveItself)
 {
     for (uint32_t size : {0x100000u, 0x2000000u}) {
         nullBoard.ramSize = size;
         SoC* soc = pxaBoot(0);
         EXPECT_EQ(soc->ram->buf, soc->ramMirror->buf);
+        EXPECT_EQ(pxaRead(soc, 0xA0000040), 0u) << "RAM starts zeroed";
         pxaWrite(soc, 0xA0000040, 0x12345678);
         EXPECT_EQ(pxaRead(soc, 0xA0000040 + size), 0x12345678u);
         pxaWrite(soc, 0xA0000000 + 2 * size - 4, 0xCAFEF00D);
@@ -114,6 +126,20 @@ TEST(PxaSocInit, BoardSetupSeesTheUnitsBeforeSdlStarts)
         EXPECT_EQ(seen.uw, nullptr);
         EXPECT_EQ(seen.nand, nullptr);
         EXPECT_EQ(seen.kpc, nullptr);
+    }
+}
+
+TEST(PxaSocInit, SdCardReachesTheBoardOnlyWithSectors)
+{
+    const SdSectorR noRead = [](uint32_t, void*) { return false; };
+    const SdSectorW noWrite = [](uint32_t, const void*) { return false; };
+    for (uint32_t sectors : {0u, 8u}) {
+        VSD* given = nullptr;
+        nullBoard.setup = [&](SocPeriphs*, Keypad*, VSD* vsd) { given = vsd; };
+        SoC* soc = socInit(nullptr, nullptr, 0, sectors, noRead, noWrite, nullptr, -1, 0);
+        nullBoard.setup = nullptr;
+        EXPECT_EQ(given, soc->vSD);
+        EXPECT_EQ(given != nullptr, sectors != 0) << sectors << " sectors";
     }
 }
 
