@@ -70,10 +70,10 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
              SdSectorR sdR, SdSectorW sdW, FILE* nandFile, int gdbPort, uint_fast8_t socRev)
 {
     const bool gen2 = socRev == 2;
+    const uint32_t cpuid = gen2 ? CPUID_PXA270 : socRev == 1 ? CPUID_PXA260 : CPUID_PXA255;
     SoC* soc = unitAlloc<SoC>("cannot alloc SOC");
     soc->mem = memInit();
-    soc->cpu = cpuInit(ROM_BASE, soc->mem, true, false, gdbPort, gen2 ? CPUID_PXA270 : CPUID_PXA255,
-                       CACHE_TYPE_XSCALE);
+    soc->cpu = cpuInit(ROM_BASE, soc->mem, true, false, gdbPort, cpuid, CACHE_TYPE_XSCALE);
     socPrvRamInit(soc);
     soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);

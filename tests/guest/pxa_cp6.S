@@ -3,22 +3,11 @@
 @ mailbox from word 1; refused forms count in r10.
 #include "pxa_guest.h"
 
-.macro RECORD reg
-    str     \reg, [r11], #4
-.endm
-
 .macro MRC6_RECORD crn
-    mvn     r1, #0
-    mrc     p6, 0, r1, \crn, c0, 0
-    RECORD  r1
+    MRC_RECORD p6, 0, \crn, c0, 0
 .endm
 
-    .section .text.start, "ax"
-    .global _start
-_start:
-    VECTORS
-reset:
-    STACKS
+    START
     ALLOW_COPROCESSORS
     ldr     r11, =MAILBOX + 4
     mov     r10, #0
@@ -63,9 +52,7 @@ reset:
     RECORD  r10                     @ 15
     DONE
 
-und_handler:
-    add     r10, r10, #1
-    movs    pc, lr
+    COUNTING_UND_HANDLER
 
 irq_handler:
 fiq_handler:

@@ -6,12 +6,7 @@
 @ handler, 10 ICFP in the IRQ handler.
 #include "pxa_guest.h"
 
-    .section .text.start, "ax"
-    .global _start
-_start:
-    VECTORS
-reset:
-    STACKS
+    START
     ldr     r5, =TIMR_BASE
     ldr     r6, =IC_BASE
     ldr     r11, =MAILBOX

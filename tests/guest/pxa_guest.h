@@ -53,6 +53,51 @@
     ldr     sp, =STACK_TOP - 0xC00
 .endm
 
+@ The program's start at address 0: the vectors, then at `reset` the stacks;
+@ the program goes on in SVC mode with both interrupts masked.
+.macro START
+    .section .text.start, "ax"
+    .global _start
+_start:
+    VECTORS
+reset:
+    STACKS
+.endm
+
+@ OS timer 0 matching at `match`, enabled in the timer and unmasked in the
+@ interrupt controller; leaves r5 = TIMR_BASE and r6 = IC_BASE.
+.macro TIMER0_IRQ match
+    ldr     r5, =TIMR_BASE
+    ldr     r6, =IC_BASE
+    mov     r0, #1 << I_TIMR0
+    str     r0, [r6, #ICMR]
+    ldr     r0, =\match
+    str     r0, [r5, #OSMR0]
+    mov     r0, #1
+    str     r0, [r5, #OIER]
+.endm
+
+@ Results go to successive mailbox words through r11.
+.macro RECORD reg
+    str     \reg, [r11], #4
+.endm
+
+@ An MRC into r1 preloaded with a marker, so that a transfer that writes
+@ nothing shows, recorded.
+.macro MRC_RECORD cp, op1, crn, crm, op2
+    mvn     r1, #0
+    mrc     \cp, \op1, r1, \crn, \crm, \op2
+    RECORD  r1
+.endm
+
+@ An undefined-instruction handler that counts in r10 and goes on with the
+@ next instruction.
+.macro COUNTING_UND_HANDLER
+und_handler:
+    add     r10, r10, #1
+    movs    pc, lr
+.endm
+
 @ Lets the guest use coprocessors 0-13 (CPAR in CP15 register 15).
 .macro ALLOW_COPROCESSORS
     ldr     r0, =0x3FFF

@@ -3,24 +3,7 @@
 @ coprocessor forms count in r10 through the undefined-instruction handler.
 #include "pxa_guest.h"
 
-.macro RECORD reg
-    str     \reg, [r11], #4
-.endm
-
-@ An MRC into r1 preloaded with a marker, so that a transfer that writes
-@ nothing shows.
-.macro MRC_RECORD cp, op1, crn, crm, op2
-    mvn     r1, #0
-    mrc     \cp, \op1, r1, \crn, \crm, \op2
-    RECORD  r1
-.endm
-
-    .section .text.start, "ax"
-    .global _start
-_start:
-    VECTORS
-reset:
-    STACKS
+    START
     ALLOW_COPROCESSORS
     ldr     r11, =MAILBOX + 4
     mov     r10, #0
@@ -76,9 +59,7 @@ reset:
     RECORD  r10                     @ word 16: undefined instructions
     DONE
 
-und_handler:
-    add     r10, r10, #1
-    movs    pc, lr
+    COUNTING_UND_HANDLER
 
 irq_handler:
 fiq_handler:

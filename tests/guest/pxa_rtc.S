@@ -2,12 +2,7 @@
 @ clears HZ keeping HZE, and records RTSR and ICPR after that.
 #include "pxa_guest.h"
 
-    .section .text.start, "ax"
-    .global _start
-_start:
-    VECTORS
-reset:
-    STACKS
+    START
     ldr     r5, =RTC_BASE
     ldr     r6, =IC_BASE
     mov     r0, #0x08               @ HZE

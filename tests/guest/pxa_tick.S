@@ -5,20 +5,8 @@
 #define PERIOD 1000
 #define REPORT_AT 20
 
-    .section .text.start, "ax"
-    .global _start
-_start:
-    VECTORS
-reset:
-    STACKS
-    ldr     r5, =TIMR_BASE
-    ldr     r6, =IC_BASE
-    mov     r0, #1 << I_TIMR0
-    str     r0, [r6, #ICMR]
-    ldr     r0, =PERIOD
-    str     r0, [r5, #OSMR0]
-    mov     r0, #1
-    str     r0, [r5, #OIER]
+    START
+    TIMER0_IRQ PERIOD
     mov     r4, #0
     msr     cpsr_c, #0x53
 1:  cmp     r4, #REPORT_AT

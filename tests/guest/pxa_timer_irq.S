@@ -4,20 +4,8 @@
 
 #define MATCH 100
 
-    .section .text.start, "ax"
-    .global _start
-_start:
-    VECTORS
-reset:
-    STACKS
-    ldr     r5, =TIMR_BASE
-    ldr     r6, =IC_BASE
-    mov     r0, #1 << I_TIMR0
-    str     r0, [r6, #ICMR]
-    mov     r0, #MATCH
-    str     r0, [r5, #OSMR0]
-    mov     r0, #1
-    str     r0, [r5, #OIER]
+    START
+    TIMER0_IRQ MATCH
     msr     cpsr_c, #0x53           @ SVC, IRQ on, FIQ off
 spin:
     add     r4, r4, #1
