@@ -12,9 +12,12 @@
 #include "mem.h"
 #include "pxa_GPIO.h"
 #include "pxa_IC.h"
+#include "pxa_MemCtrl.h"
+#include "pxa_PWM.h"
 #include "pxa_PwrClk.h"
 #include "pxa_RTC.h"
 #include "pxa_TIMR.h"
+#include "pxa270_IMC.h"
 #include "util.h"
 #include "vSD.h"
 
@@ -57,6 +60,18 @@ static void socPrvRamInit(SoC* soc)
     soc->ramMirror = ramInit(soc->mem, RAM_BASE + size, size, buf);
 }
 
+// PWM0 and PWM1; the PXA27x adds PWM2 and PWM3 in the upper halves of their
+// blocks.
+static void socPrvPwmInit(SoC* soc, bool gen2)
+{
+    soc->pwm[0] = pxaPwmInit(soc->mem, PXA_PWM0_BASE);
+    soc->pwm[1] = pxaPwmInit(soc->mem, PXA_PWM1_BASE);
+    if (gen2) {
+        soc->pwm[2] = pxaPwmInit(soc->mem, PXA_PWM2_BASE);
+        soc->pwm[3] = pxaPwmInit(soc->mem, PXA_PWM3_BASE);
+    }
+}
+
 static void socPrvSdlInit()
 {
     if (SDL_Init(SDL_INIT_ALL) < 0) {
@@ -77,12 +92,16 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     socPrvRamInit(soc);
     soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
-    if (gen2)
+    if (gen2) {
+        soc->imc = pxaImcInit(soc->mem);
         soc->sram = ramInit(soc->mem, SRAM_BASE, SRAM_SIZE, socPrvAllocSpace(SRAM_SIZE, "cannot alloc SRAM space\n"));
+    }
     soc->gpio = socGpioInit(soc->mem, soc->ic, socRev);
     soc->tmr = pxaTimrInit(soc->mem, soc->ic);
     soc->rtc = pxaRtcInit(soc->mem, soc->ic);
     soc->pwrClk = pxaPwrClkInit(soc->cpu, soc->mem);
+    soc->memCtrl = pxaMemCtrlrInit(soc->mem, socRev);
+    socPrvPwmInit(soc, gen2);
     // Every PXA board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
     // An empty SD image gives no card.
