@@ -43,9 +43,18 @@ TEST(PxaSocInit, BusRegionsInTheirOrderPerRevision)
                                        {0x41300000, 0x1000}, {0x40F00000, 0x1000}};
     for (uint8_t rev : {0, 1, 2}) {
         std::vector<Region> expected = before;
-        if (rev == 2)
+        if (rev == 2) {
+            expected.push_back({0x58000000, 0xC});      // internal-memory controller
             expected.push_back({0x5C000000, 0x40000});  // internal SRAM
+        }
         expected.insert(expected.end(), after.begin(), after.end());
+        expected.push_back({0x48000000, 0x4000});  // memory controller
+        expected.push_back({0x40B00000, 0x10});    // PWM0, PWM1
+        expected.push_back({0x40C00000, 0x10});
+        if (rev == 2) {
+            expected.push_back({0x40B00010, 0x10});  // PWM2, PWM3
+            expected.push_back({0x40C00010, 0x10});
+        }
         EXPECT_EQ(busRegions(pxaBoot(rev, "pxa_access")), expected) << "rev " << int(rev);
     }
 }
