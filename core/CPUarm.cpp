@@ -15,6 +15,10 @@
 
 #include "util.h"
 
+#ifdef SUPPORT_Z72_PRINTF
+#include "CPUprintf.h"
+#endif
+
 #include <bit>
 #include <cstdio>
 
@@ -665,6 +669,10 @@ static void cpuPrvArmUncond(ArmCpu* cpu, uint32_t instr, bool wasT, bool privile
 
 void cpuPrvExecInstr(ArmCpu* cpu, uint32_t instr, bool wasT, bool privileged, bool specialPC)
 {
+#ifdef SUPPORT_Z72_PRINTF
+    if (cpu->curInstrPC == Z72_PRINTF_PC) [[unlikely]]
+        cpuPrvZ72sysPrintf(cpu);
+#endif
     const unsigned cond = instr >> 28;
     if (cond != 0xE) [[unlikely]] {
         if (cond == 0xF)
