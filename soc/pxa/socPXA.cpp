@@ -15,6 +15,10 @@
 #include "pxa_PwrClk.h"
 #include "pxa_RTC.h"
 #include "pxa_TIMR.h"
+#include "pxa255_DSP.h"
+#include "pxa255_UDC.h"
+#include "pxa270_KPC.h"
+#include "pxa270_UDC.h"
 #include "util.h"
 
 #include <SDL.h>
@@ -76,18 +80,26 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     socPrvRamInit(soc);
     soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
-    if (gen2)
+    if (gen2) {
+        soc->kpc = pxaKpcInit(soc->mem, soc->ic);
         soc->sram = ramInit(soc->mem, SRAM_BASE, SRAM_SIZE, socPrvAllocSpace(SRAM_SIZE, "cannot alloc SRAM space\n"));
+    } else
+        soc->dsp = pxa255dspInit(soc->cpu);
     soc->gpio = socGpioInit(soc->mem, soc->ic, socRev);
     soc->tmr = pxaTimrInit(soc->mem, soc->ic);
     soc->rtc = pxaRtcInit(soc->mem, soc->ic);
     soc->pwrClk = pxaPwrClkInit(soc->cpu, soc->mem);
+    if (gen2)
+        soc->udc2 = pxa270UdcInit(soc->mem, soc->ic, soc->dma);
+    else
+        soc->udc1 = pxa255UdcInit(soc->mem, soc->ic, soc->dma);
     // Every PXA board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
 
     SocPeriphs sp = {};
     sp.mem = soc->mem;
     sp.gpio = soc->gpio;
+    sp.kpc = gen2 ? soc->kpc : nullptr;
     deviceSetup(&sp, soc->kp, soc->vSD, nandFile);
 
     socPrvSdlInit();
