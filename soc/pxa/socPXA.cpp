@@ -19,6 +19,7 @@
 #include "pxa255_UDC.h"
 #include "pxa270_KPC.h"
 #include "pxa270_UDC.h"
+#include "pxa270_WMMX.h"
 #include "util.h"
 
 #include <SDL.h>
@@ -81,6 +82,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
     if (gen2) {
+        soc->wmmx = pxa270wmmxInit(soc->cpu);
         soc->kpc = pxaKpcInit(soc->mem, soc->ic);
         soc->sram = ramInit(soc->mem, SRAM_BASE, SRAM_SIZE, socPrvAllocSpace(SRAM_SIZE, "cannot alloc SRAM space\n"));
     } else
