@@ -54,23 +54,20 @@ class GdbStub : public testing::Test {
 protected:
     pid_t pid = -1;
     int sock = -1;
-    int errFd = -1;
-    std::string err;
+    int errFd = -1;  // the child's stderr: a file, so that its packet log never blocks it
 
     void SetUp() override
     {
         const int port = freePort();
-        int errPipe[2];
-        ASSERT_EQ(pipe(errPipe), 0);
+        FILE* errFile = tmpfile();
+        ASSERT_NE(errFile, nullptr);
+        errFd = dup(fileno(errFile));
+        fclose(errFile);
         pid = fork();
         if (pid == 0) {
-            dup2(errPipe[1], 2);
-            close(errPipe[0]);
+            dup2(errFd, 2);
             runTarget(port);
         }
-        close(errPipe[1]);
-        errFd = errPipe[0];
-        fcntl(errFd, F_SETFL, O_NONBLOCK);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_port = htons(uint16_t(port));
@@ -124,8 +121,9 @@ protected:
     // Reads "$payload#xx" (skipping a leading '+') and returns the payload.
     std::string readPacket(bool expectAck)
     {
-        if (expectAck)
+        if (expectAck) {
             EXPECT_EQ(readRaw(1), "+");
+        }
         std::string s = readRaw(1);
         EXPECT_EQ(s, "$");
         std::string payload;
@@ -166,9 +164,10 @@ protected:
     }
     std::string stderrText()
     {
+        std::string err;
         char buf[65536];
         ssize_t n;
-        while ((n = read(errFd, buf, sizeof buf)) > 0)
+        for (off_t at = 0; (n = pread(errFd, buf, sizeof buf, at)) > 0; at += n)
             err.append(buf, size_t(n));
         return err;
     }
@@ -201,6 +200,7 @@ TEST_F(GdbStub, QueriesAndRegisters)
     EXPECT_EQ(reg(3), 0x12345678u);
     EXPECT_EQ(exchange("Pf=08000000"), "OK");
     EXPECT_EQ(reg(15), 8u);
+    EXPECT_EQ(exchange("p19"), "d3000000");
     EXPECT_EQ(exchange("Pf=0a000000"), "E05");  // ARM state: bit 1 would stop the CPU
     EXPECT_EQ(reg(15), 8u);
     EXPECT_EQ(exchange("P19=d3000060"), "OK");  // Z and C set
