@@ -19,7 +19,7 @@ constexpr uint32_t MAR = 0xEC421000;  // mar acc0, r1, r2
 constexpr uint32_t MRA = 0xEC521000;  // mra r1, r2, acc0
 
 struct DspRig : CoprocRig {
-    DspRig() { pxa255dspInit(&cpu); }
+    DspRig() { pxa255dspInit(cpu); }
     void mar(uint32_t hi, uint32_t lo)
     {
         setReg(1, lo);
@@ -95,7 +95,7 @@ TEST(Pxa255Dsp, OtherFormsAreUndefined)
         0xED921004,  // LDC
     };
     for (uint32_t instr : undefined)
-        EXPECT_FALSE(r.exec(instr)) << std::hex << instr;
+        r.expectUndefined(instr);
     EXPECT_EQ(r.mra(), 0u);
 }
 

@@ -14,7 +14,7 @@ constexpr unsigned WCID = 0, WCON = 1, WCSSF = 2, WCASF = 3, WCGR0 = 8;
 constexpr uint32_t KEEP = 0x5A5A5A5A;  // wCASF before an operation that writes no flags
 
 struct WmmxRig : CoprocRig {
-    WmmxRig() { pxa270wmmxInit(&cpu); }
+    WmmxRig() { pxa270wmmxInit(cpu); }
 
     // TMCRR wRk, r1, r2 / TMRRC r1, r2, wRk and TMCR wCn, r1 / TMRC r1,
     // wCn; r1 and r2 keep their values.
@@ -46,11 +46,11 @@ struct WmmxRig : CoprocRig {
 
 private:
     struct Saved {
-        explicit Saved(WmmxRig* r) : rig(r), r1(r->cpu.regs[1]), r2(r->cpu.regs[2]) {}
+        explicit Saved(WmmxRig* r) : rig(r), r1(r->reg(1)), r2(r->reg(2)) {}
         ~Saved()
         {
-            rig->cpu.regs[1] = r1;
-            rig->cpu.regs[2] = r2;
+            rig->setReg(1, r1);
+            rig->setReg(2, r2);
         }
         WmmxRig* rig;
         uint32_t r1, r2;
@@ -248,7 +248,7 @@ TEST(Pxa270Wmmx, ControlRegisterTransfers)
     WmmxRig r;
     EXPECT_EQ(r.ctrl(WCID), 0x69051000u);
     r.setReg(1, 0);
-    EXPECT_FALSE(r.exec(0xEE001110));  // TMCR wCID
+    r.expectUndefined(0xEE001110);  // TMCR wCID
     r.setCtrl(WCON, 0xFFFFFFFF);
     EXPECT_EQ(r.ctrl(WCON), 0x3u);
     r.setCtrl(WCSSF, 0x1234);
@@ -260,7 +260,7 @@ TEST(Pxa270Wmmx, ControlRegisterTransfers)
     for (unsigned i = 0; i < 4; i++)
         EXPECT_EQ(r.ctrl(WCGR0 + i), 0x11111111 * (i + 1));
     for (uint32_t instr : {0xEE141110u, 0xEE171110u, 0xEE1C1110u, 0xEE101111u, 0xEE0C1110u, 0xFE101110u})
-        EXPECT_FALSE(r.exec(instr)) << std::hex << instr;  // no such register, CRm set, TMRC2
+        r.expectUndefined(instr);  // no such register, CRm set, TMRC2
 }
 
 TEST(Pxa270Wmmx, TmrcToR15SetsOnlyTheFlags)
@@ -268,10 +268,9 @@ TEST(Pxa270Wmmx, TmrcToR15SetsOnlyTheFlags)
     WmmxRig r;
     r.setReg(ARM_REG_NUM_CPSR, 0x6000001F);  // Z C, SYS mode
     r.setCtrl(WCASF, 0x9ABCDEF0);
-    const uint32_t pc = r.cpu.regs[15];
-    ASSERT_TRUE(r.exec(0xEE13F110, pc - 4));  // TMRC r15, wCASF
+    ASSERT_TRUE(r.exec(0xEE13F110));  // TMRC r15, wCASF
     EXPECT_EQ(r.cpsr(), 0x9000001Fu);
-    EXPECT_EQ(r.cpu.regs[15], pc);
+    EXPECT_EQ(r.cpu->regs[15], CoprocRig::CODE + 4);  // no branch
 }
 
 TEST(Pxa270Wmmx, TwoRegisterTransfers)
@@ -285,8 +284,8 @@ TEST(Pxa270Wmmx, TwoRegisterTransfers)
     ASSERT_TRUE(r.exec(0xEC51200F));  // TMRRC r2, r1, wR15
     EXPECT_EQ(r.reg(2), 0xAAAAAAAAu);
     EXPECT_EQ(r.reg(1), 0x55555555u);
-    EXPECT_FALSE(r.exec(0xEC421010));  // opcode 1
-    EXPECT_FALSE(r.exec(0xEC421100));  // MCRR on coprocessor 1
+    r.expectUndefined(0xEC421010);  // opcode 1
+    r.expectUndefined(0xEC421100);  // MCRR on coprocessor 1
 }
 
 TEST(Pxa270Wmmx, MultiplyAccumulateIntoDataRegisters)
@@ -326,7 +325,7 @@ TEST(Pxa270Wmmx, MultiplyAccumulateIntoDataRegisters)
     }
     WmmxRig r;
     for (uint32_t instr : {0xEE302011u, 0xEE242011u, 0xEE292011u, 0xFE202011u})
-        EXPECT_FALSE(r.exec(instr)) << std::hex << instr;  // MRC direction, kinds 4 and 9, MCR2
+        r.expectUndefined(instr);  // MRC direction, kinds 4 and 9, MCR2
 }
 
 // Broadcast, insert, extract and mask between core and data registers.
@@ -445,7 +444,7 @@ TEST(Pxa270Wmmx, DataLoadsAndStores)
     };
     for (const Store& c : stores) {
         SCOPED_TRACE(c.what);
-        std::fill(r.ram.begin(), r.ram.end(), 0);
+        std::fill(r.ram, r.ram + 0x1000, 0);
         r.setW(1, 0x8877665544332211);
         r.setReg(2, B);
         ASSERT_TRUE(r.exec(c.instr));
@@ -502,7 +501,7 @@ TEST(Pxa270Wmmx, ControlRegisterLoadsAndStores)
                            0xFD824101u,    // store of 4
                            0xFDD28101u,    // N set
                            0xFD928001u})   // coprocessor 0
-        EXPECT_FALSE(r.exec(instr)) << std::hex << instr;
+        r.expectUndefined(instr);
 }
 
 // A failed access leaves the register and the base as they were.
@@ -511,12 +510,12 @@ TEST(Pxa270Wmmx, FailedAccessIsUndefined)
     WmmxRig r;
     r.setW(1, 0x1111111111111111);
     r.setReg(2, 0x40000000);
-    EXPECT_FALSE(r.exec(0xEDF21102));  // WLDRD wR1, [r2, #8]!
+    r.expectUndefined(0xEDF21102);  // WLDRD wR1, [r2, #8]!
     EXPECT_EQ(r.reg(2), 0x40000000u);
     // The second word of a doubleword beyond the end of memory.
     r.setReg(2, CoprocRig::RAM_VA + CoprocRig::RAM_SIZE - 4);
     r.memOps = 0;
-    EXPECT_FALSE(r.exec(0xECF21102));  // WLDRD wR1, [r2], #8
+    r.expectUndefined(0xECF21102);  // WLDRD wR1, [r2], #8
     EXPECT_EQ(r.memOps, 2u);
     EXPECT_EQ(r.w(1), 0x1111111111111111u);
     EXPECT_EQ(r.reg(2), CoprocRig::RAM_VA + CoprocRig::RAM_SIZE - 4);
@@ -555,7 +554,7 @@ TEST(Pxa270Wmmx, UndefinedEncodings)
         0xEE13F190,  // coprocessor 1 MRC op2 4 on wCASF
     };
     for (uint32_t instr : undefined)
-        EXPECT_FALSE(r.exec(instr)) << std::hex << instr;
+        r.expectUndefined(instr);
 }
 
 }  // namespace
