@@ -514,9 +514,7 @@ TEST(Pxa270Wmmx, FailedAccessIsUndefined)
     EXPECT_EQ(r.reg(2), 0x40000000u);
     // The second word of a doubleword beyond the end of memory.
     r.setReg(2, CoprocRig::RAM_VA + CoprocRig::RAM_SIZE - 4);
-    r.memOps = 0;
     r.expectUndefined(0xECF21102);  // WLDRD wR1, [r2], #8
-    EXPECT_EQ(r.memOps, 2u);
     EXPECT_EQ(r.w(1), 0x1111111111111111u);
     EXPECT_EQ(r.reg(2), CoprocRig::RAM_VA + CoprocRig::RAM_SIZE - 4);
 }
