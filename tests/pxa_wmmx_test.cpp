@@ -87,6 +87,10 @@ const OpCase kOps[] = {
     {"WALIGNI #3", 0xEE310022, 0x0706050403020100, 0x0F0E0D0C0B0A0908, 0, 0x0A09080706050403, KEEP, 0, {}},
     {"WALIGNR0 takes wCGR0 & 7", 0xEE810022, 0x0706050403020100, 0x0F0E0D0C0B0A0908, 0, 0x0E0D0C0B0A090807,
      KEEP, 0, {0x1F, 0, 0, 0}},
+    {"WALIGNI #0", 0xEE010022, 0x0706050403020100, 0x0F0E0D0C0B0A0908, 0, 0x0706050403020100, KEEP, 0, {}},
+    {"WALIGNI #7", 0xEE710022, 0x0706050403020100, 0x0F0E0D0C0B0A0908, 0, 0x0E0D0C0B0A090807, KEEP, 0, {}},
+    {"WALIGNR0 by 0", 0xEE810022, 0x0706050403020100, 0x0F0E0D0C0B0A0908, 0, 0x0706050403020100, KEEP, 0,
+     {8, 0, 0, 0}},
     {"WALIGNR3", 0xEEB10022, 0x0706050403020100, 0x0F0E0D0C0B0A0908, 0, 0x0908070605040302, KEEP, 0,
      {7, 0, 0, 2}},
     // shifts by the low byte of wRm
@@ -99,6 +103,7 @@ const OpCase kOps[] = {
     {"WRORH #17 rotates by 1", 0xEE710042, 0x0001000100010001, 17, 0, 0x8000800080008000, 0x80808080, 0, {}},
     {"WSRAW #31", 0xEE810042, 0x800000007FFFFFFF, 31, 0, 0xFFFFFFFF00000000, 0x80004000, 0, {}},
     {"WSLLW #32", 0xEE910042, 0x0000000180000001, 32, 0, 0, 0x40004000, 0, {}},
+    {"WSLLW #200", 0xEE910042, 0x0000000180000001, 200, 0, 0, 0x40004000, 0, {}},
     {"WSRLW #4", 0xEEA10042, 0x800000000000001F, 4, 0, 0x0800000000000001, 0, 0, {}},
     {"WRORW #33", 0xEEB10042, 0x0000000100000001, 33, 0, 0x8000000080000000, 0x80008000, 0, {}},
     {"WSRAD #4", 0xEEC10042, 0x8000000000000010, 4, 0, 0xF800000000000001, 0x80000000, 0, {}},
@@ -367,10 +372,17 @@ TEST(Pxa270Wmmx, ElementTransfers)
         EXPECT_EQ(r.reg(1), c.want) << std::hex << c.instr;
     }
 
-    r.setW(2, 0x7F00000100FF80FF);
-    for (const Extract& c : {Extract{0xEE121030, 0x07}, Extract{0xEE521030, 0x1}, Extract{0xEE921030, 0}}) {
-        ASSERT_TRUE(r.exec(c.instr));  // TMOVMSKB/H/W r1, wR2
-        EXPECT_EQ(r.reg(1), c.want) << std::hex << c.instr;
+    struct Mask {
+        uint64_t v;
+        uint32_t b, h, w;
+    };
+    for (const Mask& c : {Mask{0x7F00000100FF80FF, 0x07, 0x1, 0x0}, Mask{0xBA2DE62E12EABBF3, 0xA7, 0xD, 0x2}}) {
+        r.setW(2, c.v);
+        const uint32_t want[] = {c.b, c.h, c.w};
+        for (unsigned k = 0; k < 3; k++) {
+            ASSERT_TRUE(r.exec(0xEE121030 | k << 22));  // TMOVMSKB/H/W r1, wR2
+            EXPECT_EQ(r.reg(1), want[k]) << std::hex << c.v << " width " << k;
+        }
     }
 }
 
