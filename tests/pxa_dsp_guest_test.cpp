@@ -18,10 +18,8 @@ TEST(Pxa255DspGuest, AccumulatorFromTheGuest)
         29, 0,             // MIATB + MIABT
         4,                 // undefined forms
     };
-    std::vector<uint32_t> got;
-    for (unsigned i = 0; i < expected.size(); i++)
-        got.push_back(pxaMailbox(soc, 1 + i));  // the results follow the done marker
-    EXPECT_EQ(got, expected);
+    for (unsigned i = 0; i < expected.size(); i++)  // the results follow the done marker
+        EXPECT_EQ(pxaMailbox(soc, 1 + i), expected[i]) << "mailbox word " << 1 + i;
 }
 
 }  // namespace

@@ -27,10 +27,8 @@ TEST(PxaKpcGuest, KeyPressInterruptsTheGuest)
         0x29C01800,  // KPC with the matrix interrupt
         0,           // ICIP once KPC was read
     };
-    std::vector<uint32_t> got;
-    for (unsigned i = 0; i < expected.size(); i++)
-        got.push_back(pxaMailbox(soc, 1 + i));  // the results follow the done marker
-    EXPECT_EQ(got, expected);
+    for (unsigned i = 0; i < expected.size(); i++)  // the results follow the done marker
+        EXPECT_EQ(pxaMailbox(soc, 1 + i), expected[i]) << "mailbox word " << 1 + i;
 }
 
 }  // namespace

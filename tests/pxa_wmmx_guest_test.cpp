@@ -31,10 +31,8 @@ TEST(Pxa270WmmxGuest, TransfersLoadsAndStores)
         0xDF,                                // TMOVMSKB
         3,                                   // undefined forms
     };
-    std::vector<uint32_t> got;
-    for (unsigned i = 0; i < expected.size(); i++)
-        got.push_back(pxaMailbox(soc, 1 + i));  // the results follow the done marker
-    EXPECT_EQ(got, expected);
+    for (unsigned i = 0; i < expected.size(); i++)  // the results follow the done marker
+        EXPECT_EQ(pxaMailbox(soc, 1 + i), expected[i]) << "mailbox word " << 1 + i;
 }
 
 }  // namespace

@@ -12,15 +12,14 @@
 // bits of the three); TMIA products that do not fit in 32 bits.
 #include "guest.h"
 #include "machine.h"
+#include "qemu_user.h"
 #include "pxa270_WMMX.h"
 #include "socPXA.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -237,27 +236,14 @@ std::string elfPath()
 
 Results runQemu(const std::vector<uint32_t>& blob, size_t n, std::string* err)
 {
-    char dir[] = "/tmp/orvex-wmmx-XXXXXX";
-    if (!mkdtemp(dir)) {
-        *err = "mkdtemp failed";
-        return {};
-    }
-    const std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out";
-    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(blob.data()), std::streamsize(blob.size() * 4));
-    const std::string cmd = std::string(QEMU_ARM) + " -cpu pxa270 " + elfPath() + " <" + in + " >" + out;
-    const int rc = system(cmd.c_str());
-    std::ifstream o(out, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(o), std::istreambuf_iterator<char>()};
-    unlink(in.c_str());
-    unlink(out.c_str());
-    rmdir(dir);
-    if (rc != 0 || bytes.size() != n * RESULT_WORDS * 4) {
-        *err = "qemu-arm exited with " + std::to_string(rc) + " after " +
-               std::to_string(bytes.size() / (RESULT_WORDS * 4)) + " of " + std::to_string(n) + " cases";
+    const QemuRun run = qemuUserRun(QEMU_ARM, "pxa270", elfPath(), blob.data(), blob.size() * 4);
+    if (run.status != 0 || run.out.size() != n * RESULT_WORDS * 4) {
+        *err = "qemu-arm exited with " + std::to_string(run.status) + " after " +
+               std::to_string(run.out.size() / (RESULT_WORDS * 4)) + " of " + std::to_string(n) + " cases";
         return {};
     }
     Results r(n * RESULT_WORDS);
-    memcpy(r.data(), bytes.data(), bytes.size());
+    memcpy(r.data(), run.out.data(), run.out.size());
     return r;
 }
 

@@ -9,45 +9,18 @@
 @ wCGR0-3, wR0-wR15, the scratch. The instruction may use r4-r7 only.
     .syntax unified
     .arm
+#include "qemu_user.h"
 
     .equ CASE_SIZE, 232
     .equ RESULT_SIZE, 224
     .equ MAX_CASES, 8192
-    .equ SYS_EXIT, 1
-    .equ SYS_READ, 3
-    .equ SYS_WRITE, 4
-    .equ SYS_MPROTECT, 125
-    .equ PROT_RWX, 7
 
     .section .text.start, "ax"
     .global _start
 _start:
     @ The instruction under test runs from the work area: make the image
     @ readable, writable and executable.
-    ldr     r0, =_start
-    ldr     r1, =wmmx_end
-    sub     r1, r1, r0
-    mov     r2, #PROT_RWX
-    mov     r7, #SYS_MPROTECT
-    svc     #0
-    cmp     r0, #0
-    movne   r0, #3
-    bne     exit
-
-    ldr     r4, =wmmx_cases
-    mov     r5, #0
-read_more:
-    mov     r0, #0
-    add     r1, r4, r5
-    ldr     r2, =CASE_SIZE * MAX_CASES
-    sub     r2, r2, r5
-    mov     r7, #SYS_READ
-    svc     #0
-    cmp     r0, #0
-    addgt   r5, r5, r0
-    bgt     read_more
-    movlt   r0, #2
-    blt     exit
+    QEMU_USER_RWX_READ_STDIN _start, wmmx_end, wmmx_cases, CASE_SIZE * MAX_CASES
 
     mov     r0, r4
     mov     r1, #0                      @ cases = bytes / CASE_SIZE
