@@ -6,10 +6,12 @@
 // space of coprocessor 1.
 //
 // Flags: an operation that writes flags replaces wCASF, one field per result
-// element with N and Z of the stored element and, for additions and
-// subtractions, the unsigned carry out (for subtractions: no borrow) and
-// the signed overflow. Saturation is sticky in wCSSF, one bit per element at
-// its lowest byte lane.
+// element with N and Z of the stored element (the averages report Z only).
+// Additions and subtractions add C, the unsigned carry out (for
+// subtractions: no borrow), and V: the signed overflow for the wrapping
+// forms, the top bit of an unsaturated result for the unsigned-saturating
+// ones, never for the signed-saturating ones. Saturation is sticky in wCSSF,
+// one bit per element at its lowest byte lane.
 //
 // Shift counts are the low byte of wRm or wCGRn; a logical shift by at least
 // the element width gives 0 and an arithmetic one fills with the sign, while
