@@ -10,8 +10,10 @@
 #include "device.h"
 #include "keys.h"
 #include "mem.h"
+#include "pxa_DMA.h"
 #include "pxa_GPIO.h"
 #include "pxa_IC.h"
+#include "pxa_LCD.h"
 #include "pxa_PwrClk.h"
 #include "pxa_RTC.h"
 #include "pxa_TIMR.h"
@@ -31,6 +33,8 @@ static_assert(SDL_INIT_ALL == SDL_INIT_EVERYTHING);
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
 // clear.
 static constexpr uint32_t PERIOD_TIMR = 0x7;
+static constexpr uint32_t PERIOD_DMA = 0xFF;
+static constexpr uint32_t PERIOD_LCD = 0x1FFF;
 static constexpr uint32_t PERIOD_RTC = 0xFFFFFF;  // 2^24 turns make a second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
 
@@ -76,12 +80,14 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     socPrvRamInit(soc);
     soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
+    soc->dma = socDmaInit(soc->mem, soc->ic);
     if (gen2)
         soc->sram = ramInit(soc->mem, SRAM_BASE, SRAM_SIZE, socPrvAllocSpace(SRAM_SIZE, "cannot alloc SRAM space\n"));
     soc->gpio = socGpioInit(soc->mem, soc->ic, socRev);
     soc->tmr = pxaTimrInit(soc->mem, soc->ic);
     soc->rtc = pxaRtcInit(soc->mem, soc->ic);
     soc->pwrClk = pxaPwrClkInit(soc->cpu, soc->mem);
+    soc->lcd = pxaLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
     // Every PXA board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
 
@@ -138,7 +144,11 @@ void socRun(SoC* soc)
         cycles++;
         if (!(cycles & PERIOD_TIMR))
             pxaTimrTick(soc->tmr);
+        if (!(cycles & PERIOD_DMA))
+            socDmaPeriodic(soc->dma);
         devicePeriodic(cycles);
+        if (!(cycles & PERIOD_LCD))
+            pxaLcdFrame(soc->lcd);
         if (!(cycles & PERIOD_RTC))
             pxaRtcUpdate(soc->rtc);
         if (!(cycles & PERIOD_HOST_EVENT))
