@@ -18,6 +18,7 @@
 #include "pxa_RTC.h"
 #include "pxa_TIMR.h"
 #include "util.h"
+#include "vSD.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -40,9 +41,10 @@ static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
 
 static bool mMouseDown;
 
+// Memory starts zeroed, so that every run of a ROM starts from the same state.
 static uint32_t* socPrvAllocSpace(uint32_t size, const char* failMsg)
 {
-    uint32_t* buf = new (std::nothrow) uint32_t[size / sizeof(uint32_t)];
+    uint32_t* buf = new (std::nothrow) uint32_t[size / sizeof(uint32_t)]();
     if (!buf) {
         fputs(failMsg, stderr);
         abort();
@@ -68,15 +70,14 @@ static void socPrvSdlInit()
     atexit(SDL_Quit);
 }
 
-SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPieces,
-             [[maybe_unused]] uint32_t sdNumSectors, [[maybe_unused]] SdSectorR sdR, [[maybe_unused]] SdSectorW sdW,
-             FILE* nandFile, int gdbPort, uint_fast8_t socRev)
+SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPieces, uint32_t sdNumSectors,
+             SdSectorR sdR, SdSectorW sdW, FILE* nandFile, int gdbPort, uint_fast8_t socRev)
 {
     const bool gen2 = socRev == 2;
+    const uint32_t cpuid = gen2 ? CPUID_PXA270 : socRev == 1 ? CPUID_PXA260 : CPUID_PXA255;
     SoC* soc = unitAlloc<SoC>("cannot alloc SOC");
     soc->mem = memInit();
-    soc->cpu = cpuInit(ROM_BASE, soc->mem, true, false, gdbPort, gen2 ? CPUID_PXA270 : CPUID_PXA255,
-                       CACHE_TYPE_XSCALE);
+    soc->cpu = cpuInit(ROM_BASE, soc->mem, true, false, gdbPort, cpuid, CACHE_TYPE_XSCALE);
     socPrvRamInit(soc);
     soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
@@ -90,6 +91,14 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->lcd = pxaLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
     // Every PXA board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
+    // An empty SD image gives no card.
+    if (sdNumSectors) {
+        soc->vSD = vsdInit(sdR, sdW, sdNumSectors);
+        if (!soc->vSD) {
+            fputs("Cannot init vSD", stderr);
+            abort();
+        }
+    }
 
     SocPeriphs sp = {};
     sp.mem = soc->mem;
