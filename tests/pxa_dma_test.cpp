@@ -1,18 +1,15 @@
-// The PXA DMA controller on a bus with RAM and the real interrupt controller:
+// The PXA DMA controller in the SoC on the null board, stepped by hand:
 // register pokes, request lines and periodic steps.
-#include "CPU.h"
 #include "RAM.h"
-#include "mem.h"
 #include "pxa_DMA.h"
 #include "pxa_IC.h"
+#include "pxa_harness.h"
 
 #include <gtest/gtest.h>
-#include <vector>
 
 namespace {
 
-constexpr uint32_t RAM = 0xA0000000;
-constexpr uint32_t RAM_SIZE = 0x10000;
+constexpr uint32_t RAM = RAM_BASE;
 constexpr uint32_t ICPR = PXA_IC_BASE + 0x10;
 
 constexpr uint32_t DCSR(unsigned ch) { return PXA_DMA_BASE + 4 * ch; }
@@ -37,32 +34,14 @@ constexpr uint32_t DAR_STOP = 1, DAR_BREN = 2;
 constexpr uint32_t MAPVLD = 0x80;
 
 struct DmaRig {
-    ArmMem* mem = memInit();
-    std::vector<uint32_t> ram = std::vector<uint32_t>(RAM_SIZE / 4);
-    ArmCpu* cpu;
-    SocIc* ic;
-    SocDma* dma;
+    SoC* soc = pxaBoot(0);
+    SocDma* dma = soc->dma;
 
-    DmaRig()
-    {
-        ramInit(mem, RAM, RAM_SIZE, ram.data());
-        cpu = cpuInit(0, mem, true, false, -1, 0x69052D06, 0x0B16A16A);
-        ic = socIcInit(cpu, mem, 0);
-        dma = socDmaInit(mem, ic);
-    }
-
-    uint32_t rd(uint32_t pa)
-    {
-        uint32_t v = 0xDEADBEEF;
-        EXPECT_TRUE(memAccess(mem, pa, 4, MEM_ACCESS_TYPE_READ | MEM_ACCCESS_FLAG_NOERROR, &v)) << std::hex << pa;
-        return v;
-    }
-    void wr(uint32_t pa, uint32_t v)
-    {
-        EXPECT_TRUE(memAccess(mem, pa, 4, MEM_ACCESS_TYPE_WRITE | MEM_ACCCESS_FLAG_NOERROR, &v)) << std::hex << pa;
-    }
-    uint32_t& word(uint32_t pa) { return ram[(pa - RAM) / 4]; }
-    uint8_t byte(uint32_t pa) { return reinterpret_cast<uint8_t*>(ram.data())[pa - RAM]; }
+    uint32_t rd(uint32_t pa) { return pxaRead(soc, pa); }
+    void wr(uint32_t pa, uint32_t v) { pxaWrite(soc, pa, v); }
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(soc->ram->buf); }
+    uint32_t& word(uint32_t pa) { return soc->ram->buf[(pa - RAM) / 4]; }
+    uint8_t byte(uint32_t pa) { return bytes()[pa - RAM]; }
     bool irq() { return rd(ICPR) >> PXA_I_DMA & 1; }
 
     void descriptor(uint32_t at, uint32_t next, uint32_t src, uint32_t dst, uint32_t cmd)
@@ -72,14 +51,14 @@ struct DmaRig {
         word(at + 8) = dst;
         word(at + 12) = cmd;
     }
-    void fill(uint32_t at, uint32_t bytes, uint8_t seed)
+    void fill(uint32_t at, uint32_t n, uint8_t seed)
     {
-        for (uint32_t i = 0; i < bytes; i++)
-            reinterpret_cast<uint8_t*>(ram.data())[at - RAM + i] = uint8_t(seed + i);
+        for (uint32_t i = 0; i < n; i++)
+            bytes()[at - RAM + i] = uint8_t(seed + i);
     }
-    bool same(uint32_t a, uint32_t b, uint32_t bytes)
+    bool same(uint32_t a, uint32_t b, uint32_t n)
     {
-        for (uint32_t i = 0; i < bytes; i++)
+        for (uint32_t i = 0; i < n; i++)
             if (byte(a + i) != byte(b + i))
                 return false;
         return true;
@@ -130,14 +109,12 @@ TEST(PxaDma, UnmappedOffsetsAndWrongSizesFail)
     DmaRig r;
     uint32_t v = 0;
     for (uint32_t off : {0x080u, 0x09Cu, 0x0A4u, 0x0ECu, 0x0F4u, 0x400u, 0x10FCu, 0x1200u, 0x1FFCu}) {
-        EXPECT_FALSE(memAccess(r.mem, PXA_DMA_BASE + off, 4, MEM_ACCESS_TYPE_READ | MEM_ACCCESS_FLAG_NOERROR, &v))
-            << std::hex << off;
-        EXPECT_FALSE(memAccess(r.mem, PXA_DMA_BASE + off, 4, MEM_ACCESS_TYPE_WRITE | MEM_ACCCESS_FLAG_NOERROR, &v))
-            << std::hex << off;
+        EXPECT_FALSE(pxaTryAccess(r.soc, PXA_DMA_BASE + off, 4, false, &v)) << std::hex << off;
+        EXPECT_FALSE(pxaTryAccess(r.soc, PXA_DMA_BASE + off, 4, true, &v)) << std::hex << off;
     }
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(memAccess(r.mem, DCSR(0), 2, MEM_ACCESS_TYPE_READ | MEM_ACCCESS_FLAG_NOERROR, &v));
-    EXPECT_FALSE(memAccess(r.mem, DINT, 1, MEM_ACCESS_TYPE_WRITE | MEM_ACCCESS_FLAG_NOERROR, &v));
+    EXPECT_FALSE(pxaTryAccess(r.soc, DCSR(0), 2, false, &v));
+    EXPECT_FALSE(pxaTryAccess(r.soc, DINT, 1, true, &v));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "socDmaPrvMemAccessF: Unexpected read of 2 bytes to 0x40000000\n"
               "socDmaPrvMemAccessF: Unexpected write of 1 bytes to 0x400000f0\n");

@@ -1,12 +1,11 @@
-// The PXA LCD controller on a bus with RAM and the real interrupt controller,
-// stepped by hand, with SDL's dummy video driver behind the window: the
-// descriptor state machine, its status and interrupt, and the pixels that
-// reach the window in every format.
-#include "CPU.h"
+// The PXA LCD controller in the SoC on the null board, stepped by hand, with
+// SDL's dummy video driver behind the window: the descriptor state machine,
+// its status and interrupt, and the pixels that reach the window in every
+// format.
 #include "RAM.h"
-#include "mem.h"
 #include "pxa_IC.h"
 #include "pxa_LCD.h"
+#include "pxa_harness.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,8 +14,7 @@
 
 namespace {
 
-constexpr uint32_t RAM = 0xA0000000;
-constexpr uint32_t RAM_SIZE = 0x100000;
+constexpr uint32_t RAM = RAM_BASE;
 constexpr uint32_t ICPR = PXA_IC_BASE + 0x10;
 
 constexpr uint32_t LCCR0 = PXA_LCD_BASE + 0x000, LCCR1 = PXA_LCD_BASE + 0x004, LCCR2 = PXA_LCD_BASE + 0x008,
@@ -54,33 +52,20 @@ uint16_t palEntry(unsigned i)
 }
 
 struct LcdRig {
-    ArmMem* mem = memInit();
-    std::vector<uint32_t> ram = std::vector<uint32_t>(RAM_SIZE / 4);
-    ArmCpu* cpu;
-    SocIc* ic;
+    SoC* soc;
     PxaLcd* lcd;
 
     explicit LcdRig(bool grafArea = false)
     {
-        EXPECT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ramInit(mem, RAM, RAM_SIZE, ram.data());
-        cpu = cpuInit(0, mem, true, false, -1, 0x69052D06, 0x0B16A16A);
-        ic = socIcInit(cpu, mem, 0);
-        lcd = pxaLcdInit(mem, ic, grafArea);
+        nullBoard.grafArea = grafArea;
+        soc = pxaBoot(0);
+        nullBoard.grafArea = false;
+        lcd = soc->lcd;
     }
-    ~LcdRig() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
-    uint32_t rd(uint32_t pa)
-    {
-        uint32_t v = 0xDEADBEEF;
-        EXPECT_TRUE(memAccess(mem, pa, 4, MEM_ACCESS_TYPE_READ | MEM_ACCCESS_FLAG_NOERROR, &v)) << std::hex << pa;
-        return v;
-    }
-    void wr(uint32_t pa, uint32_t v)
-    {
-        EXPECT_TRUE(memAccess(mem, pa, 4, MEM_ACCESS_TYPE_WRITE | MEM_ACCCESS_FLAG_NOERROR, &v)) << std::hex << pa;
-    }
-    uint32_t& word(uint32_t pa) { return ram[(pa - RAM) / 4]; }
+    uint32_t rd(uint32_t pa) { return pxaRead(soc, pa); }
+    void wr(uint32_t pa, uint32_t v) { pxaWrite(soc, pa, v); }
+    uint32_t& word(uint32_t pa) { return soc->ram->buf[(pa - RAM) / 4]; }
     bool irq() { return rd(ICPR) >> PXA_I_LCD & 1; }
 
     void descriptor(uint32_t at, uint32_t next, uint32_t src, uint32_t cmd)
@@ -353,8 +338,8 @@ TEST(PxaLcd, RegisterMap)
     }
     uint32_t v = 0;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(memAccess(r.mem, LCCR0, 2, MEM_ACCESS_TYPE_WRITE | MEM_ACCCESS_FLAG_NOERROR, &v));
-    EXPECT_FALSE(memAccess(r.mem, LCSR, 1, MEM_ACCESS_TYPE_READ | MEM_ACCCESS_FLAG_NOERROR, &v));
+    EXPECT_FALSE(pxaTryAccess(r.soc, LCCR0, 2, true, &v));
+    EXPECT_FALSE(pxaTryAccess(r.soc, LCSR, 1, false, &v));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "pxaLcdPrvMemAccessF: Unexpected write of 2 bytes to 0x44000000\n"
               "pxaLcdPrvMemAccessF: Unexpected read of 1 bytes to 0x44000038\n");

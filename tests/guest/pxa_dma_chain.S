@@ -4,24 +4,12 @@
 @ 1 DCSR0 and 2 DINT in the handler, 3 OSCR there, 4 the bytes that differ
 @ between source and target over the chain and four bytes beyond it, 5 DCSR0
 @ and 6 ICPR after the handler.
-#define MAILBOX         0xA0000000
-#define MAILBOX_DONE    0x600D600D
-#define IRQ_STACK       0xA0010000
+#include "pxa_guest.h"
+
 #define DESC            0xA0000100
 #define SRC             0xA0001000
 #define DST             0xA0002000
 #define BYTES           192
-
-#define DMA_BASE        0x40000000
-#define DCSR0           0x000
-#define DINT            0x0F0
-#define DDADR0          0x200
-#define IC_BASE         0x40D00000
-#define ICMR            0x04
-#define ICPR            0x10
-#define TIMR_BASE       0x40A00000
-#define OSCR            0x10
-
 #define RUN             (1 << 31)
 #define STOPIRQEN       (1 << 29)
 #define ENDINTR         (1 << 2)
@@ -29,20 +17,7 @@
 #define CMD             ((1 << 31) | (1 << 30) | (3 << 14) | (3 << 16) | 64)
 #define ENDIRQEN        (1 << 21)
 
-    .section .text.start, "ax"
-    .global _start
-_start:
-    b       reset
-    .rept 5
-    b       .
-    .endr
-    b       irq_handler
-    b       .
-
-reset:
-    msr     cpsr_c, #0xD2
-    ldr     sp, =IRQ_STACK
-    msr     cpsr_c, #0xD3
+    START
 
     ldr     r0, =SRC
     mov     r1, #0
@@ -71,7 +46,7 @@ fill:                               @ the chain's bytes and four more, none 0
     stmia   r0!, {r1, r2, r3, r4}
 
     ldr     r6, =IC_BASE
-    mov     r1, #1 << 25
+    mov     r1, #1 << I_DMA
     str     r1, [r6, #ICMR]
     ldr     r10, =TIMR_BASE
     ldr     r5, =DMA_BASE
@@ -104,9 +79,7 @@ compare:
     str     r1, [r0, #20]
     ldr     r1, [r6, #ICPR]
     str     r1, [r0, #24]
-    ldr     r1, =MAILBOX_DONE
-    str     r1, [r0]
-    b       .
+    DONE
 
 irq_handler:
     ldr     r9, [r10, #OSCR]
@@ -120,4 +93,8 @@ irq_handler:
     str     r9, [r5, #DCSR0]
     add     r11, r11, #1
     subs    pc, lr, #4
+
+fiq_handler:
+und_handler:
+    b       .
     .ltorg

@@ -3,45 +3,17 @@
 @ with LCCR0 letting the branch and disable-done status through. The handler
 @ logs LCSR and OSCR of each interrupt (mailbox words 1-10) and clears the
 @ status it saw.
-#define MAILBOX         0xA0000000
-#define MAILBOX_DONE    0x600D600D
-#define IRQ_STACK       0xA0010000
+#include "pxa_guest.h"
+
 #define DESC_A          0xA0000100
 #define DESC_B          0xA0000110
 #define FB              0xA0001000
-
-#define LCD_BASE        0x44000000
-#define LCCR0           0x000
-#define LCCR1           0x004
-#define LCCR2           0x008
-#define LCCR3           0x00C
-#define FBR0            0x020
-#define LCSR            0x038
-#define FDADR0          0x200
-#define IC_BASE         0x40D00000
-#define ICMR            0x04
-#define TIMR_BASE       0x40A00000
-#define OSCR            0x10
-
 #define ENB             (1 << 0)
 #define DIS             (1 << 10)
 #define QDM             (1 << 11)
 #define BM              (1 << 20)
 
-    .section .text.start, "ax"
-    .global _start
-_start:
-    b       reset
-    .rept 5
-    b       .
-    .endr
-    b       irq_handler
-    b       .
-
-reset:
-    msr     cpsr_c, #0xD2
-    ldr     sp, =IRQ_STACK
-    msr     cpsr_c, #0xD3
+    START
 
     @ A: starts and ends of frame, loops on itself; B: quiet, loops too.
     @ Descriptor words: next, source, frame ID, command.
@@ -64,7 +36,7 @@ reset:
     ldr     r1, =DESC_A
     str     r1, [r5, #FDADR0]
     ldr     r6, =IC_BASE
-    mov     r1, #1 << 17
+    mov     r1, #1 << I_LCD
     str     r1, [r6, #ICMR]
     ldr     r10, =TIMR_BASE
     mov     r11, #0                 @ interrupts seen
@@ -88,10 +60,7 @@ reset:
     mov     r0, #5
     bl      wait_for
 
-    ldr     r0, =MAILBOX
-    ldr     r1, =MAILBOX_DONE
-    str     r1, [r0]
-    b       .
+    DONE
 
 wait_for:
     cmp     r11, r0
@@ -110,4 +79,8 @@ irq_handler:
     str     r9, [r5, #LCSR]
     add     r11, r11, #1
     subs    pc, lr, #4
+
+fiq_handler:
+und_handler:
+    b       .
     .ltorg

@@ -3,41 +3,15 @@
 @ the top-left corner over four quadrants, red, green, blue and yellow. The
 @ start-of-frame interrupt counts the frames; after the 130th (two drawn
 @ frames) the mailbox holds the count and OSCR at the first two interrupts.
-#define MAILBOX         0xA0000000
-#define MAILBOX_DONE    0x600D600D
-#define IRQ_STACK       0xA0010000
+#include "pxa_guest.h"
+
 #define DESC            0xA0000100
 #define FB              0xA0040000
 #define WIDTH           320
 #define FRAME_BYTES     (WIDTH * WIDTH * 2)
 #define FRAMES          130
 
-#define LCD_BASE        0x44000000
-#define LCCR0           0x000
-#define LCCR1           0x004
-#define LCCR2           0x008
-#define LCCR3           0x00C
-#define LCSR            0x038
-#define FDADR0          0x200
-#define IC_BASE         0x40D00000
-#define ICMR            0x04
-#define TIMR_BASE       0x40A00000
-#define OSCR            0x10
-
-    .section .text.start, "ax"
-    .global _start
-_start:
-    b       reset
-    .rept 5
-    b       .
-    .endr
-    b       irq_handler
-    b       .
-
-reset:
-    msr     cpsr_c, #0xD2
-    ldr     sp, =IRQ_STACK
-    msr     cpsr_c, #0xD3
+    START
 
     @ r0 pixel pointer, r1 x, r2 y
     ldr     r0, =FB
@@ -81,7 +55,7 @@ pixel:
     str     r1, [r5, #LCCR3]
     str     r0, [r5, #FDADR0]
     ldr     r6, =IC_BASE
-    mov     r1, #1 << 17
+    mov     r1, #1 << I_LCD
     str     r1, [r6, #ICMR]
     ldr     r10, =TIMR_BASE
     mov     r11, #0                 @ frames seen
@@ -94,9 +68,7 @@ wait:
     blo     wait
     ldr     r0, =MAILBOX
     str     r11, [r0, #4]
-    ldr     r1, =MAILBOX_DONE
-    str     r1, [r0]
-    b       .
+    DONE
 
 @ r8, r9 belong to the handler.
 irq_handler:
@@ -109,6 +81,10 @@ irq_handler:
     strlo   r9, [r8, #8]
     add     r11, r11, #1
     subs    pc, lr, #4
+
+fiq_handler:
+und_handler:
+    b       .
 
 quadrants:
     .word   0xF800, 0x07E0, 0x001F, 0xFFE0
