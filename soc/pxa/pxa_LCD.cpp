@@ -114,8 +114,8 @@ struct PxaLcd {
     uint32_t pixX, pixY;
 };
 
-// The screen as the registers give it when a frame is drawn, and the part of
-// it that the surface covers.
+// The screen as the registers give it when a frame is drawn, and the surface
+// it is drawn into, which may be smaller.
 struct LcdPicture {
     uint32_t w, h;
     uint32_t clipW, clipH, pitch;
@@ -161,14 +161,15 @@ static void pxaLcdPrvCreateWindow(PxaLcd* lcd, uint32_t w, uint32_t h)
     }
 }
 
-static LcdPicture pxaLcdPrvPicture(PxaLcd* lcd)
+// The window and its surface are made for the first drawn frame.
+static LcdPicture pxaLcdPrvDrawTarget(PxaLcd* lcd)
 {
     LcdPicture pic;
     pic.w = (lcd->lccr[1] & LCCR_PPL_LPP) + 1;
     pic.h = (lcd->lccr[2] & LCCR_PPL_LPP) + 1;
     if (!lcd->mWindow)
         pxaLcdPrvCreateWindow(lcd, pic.w, pic.h);
-    pic.clipW = std::min(pic.w, uint32_t(lcd->mScreen->w));
+    pic.clipW = uint32_t(lcd->mScreen->w);
     pic.clipH = uint32_t(lcd->mScreen->h);
     pic.pitch = uint32_t(lcd->mScreen->pitch);
     return pic;
@@ -212,7 +213,7 @@ static void pxaLcdPrvScreenDataDma(PxaLcd* lcd, uint32_t addr, uint32_t len)
             pxaLcdPrvRead32(lcd, addr + 4 * i);
         return;
     }
-    const LcdPicture pic = pxaLcdPrvPicture(lcd);
+    const LcdPicture pic = pxaLcdPrvDrawTarget(lcd);
     const unsigned bpp = 1u << format;
     const uint32_t index = (1u << bpp) - 1;
     for (uint32_t i = 0; i < words; i++) {
