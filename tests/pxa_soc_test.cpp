@@ -43,11 +43,13 @@ TEST(PxaSocInit, BusRegionsInTheirOrderPerRevision)
                                        {0x41300000, 0x1000}, {0x40F00000, 0x1000}, {0x40600000, 0x1000}};
     for (uint8_t rev : {0, 1, 2}) {
         std::vector<Region> expected = before;
+        expected.push_back({0x40000000, 0x2000});  // DMA controller
         if (rev == 2) {
             expected.push_back({0x41500000, 0x4C});     // keypad controller
             expected.push_back({0x5C000000, 0x40000});  // internal SRAM
         }
         expected.insert(expected.end(), after.begin(), after.end());
+        expected.push_back({0x44000000, 0x1000});  // LCD controller
         EXPECT_EQ(busRegions(pxaBoot(rev, "pxa_access")), expected) << "rev " << int(rev);
     }
 }

@@ -10,8 +10,10 @@
 #include "device.h"
 #include "keys.h"
 #include "mem.h"
+#include "pxa_DMA.h"
 #include "pxa_GPIO.h"
 #include "pxa_IC.h"
+#include "pxa_LCD.h"
 #include "pxa_PwrClk.h"
 #include "pxa_RTC.h"
 #include "pxa_TIMR.h"
@@ -37,6 +39,8 @@ static_assert(SDL_INIT_ALL == SDL_INIT_EVERYTHING);
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
 // clear.
 static constexpr uint32_t PERIOD_TIMR = 0x7;
+static constexpr uint32_t PERIOD_DMA = 0xFF;
+static constexpr uint32_t PERIOD_LCD = 0x1FFF;
 static constexpr uint32_t PERIOD_RTC = 0xFFFFFF;  // 2^24 turns make a second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
 
@@ -82,6 +86,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     socPrvRamInit(soc);
     soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
+    soc->dma = socDmaInit(soc->mem, soc->ic);
     if (gen2) {
         soc->wmmx = pxa270wmmxInit(soc->cpu);
         soc->kpc = pxaKpcInit(soc->mem, soc->ic);
@@ -96,6 +101,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
         soc->udc2 = pxa270UdcInit(soc->mem, soc->ic, soc->dma);
     else
         soc->udc1 = pxa255UdcInit(soc->mem, soc->ic, soc->dma);
+    soc->lcd = pxaLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
     // Every PXA board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
     // An empty SD image gives no card.
@@ -161,7 +167,11 @@ void socRun(SoC* soc)
         cycles++;
         if (!(cycles & PERIOD_TIMR))
             pxaTimrTick(soc->tmr);
+        if (!(cycles & PERIOD_DMA))
+            socDmaPeriodic(soc->dma);
         devicePeriodic(cycles);
+        if (!(cycles & PERIOD_LCD))
+            pxaLcdFrame(soc->lcd);
         if (!(cycles & PERIOD_RTC))
             pxaRtcUpdate(soc->rtc);
         if (!(cycles & PERIOD_HOST_EVENT))
