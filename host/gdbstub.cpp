@@ -15,6 +15,7 @@
 #include <netinet/in.h>
 #include <sys/select.h>
 #include <sys/socket.h>
+#include <string>
 #include <unistd.h>
 
 static constexpr unsigned PKT_BUF_INITIAL = 4096;
@@ -103,11 +104,12 @@ static void gdbStubPrvSendPacket(stub* s, const char* reply, bool ack)
     char csum[4];
     snprintf(csum, sizeof csum, "#%02x", sum);
     fprintf(stderr, "TX: <<%s$%s%s>>\n", ack ? "+" : "", reply, csum);
-    if (ack)
-        gdbStubPrvSendRaw(s, "+", 1);
-    gdbStubPrvSendRaw(s, "$", 1);
-    gdbStubPrvSendRaw(s, reply, strlen(reply));
-    gdbStubPrvSendRaw(s, csum, 3);
+    // One send per packet: separate small sends would each wait for the
+    // debugger's delayed acknowledgement.
+    std::string wire = ack ? "+$" : "$";
+    wire += reply;
+    wire += csum;
+    gdbStubPrvSendRaw(s, wire.data(), wire.size());
 }
 
 static char gdbStubPrvRecvByte(stub* s)
@@ -226,6 +228,10 @@ static bool gdbStubPrvSetReg(stub* s, unsigned reg, uint32_t v)
         if (!thumb && (v & 2))
             return false;
         cpuSetReg(s->cpu, 15, (v & ~1u) | (thumb ? 1 : 0));
+        // The CPU fetches from the new PC when the stub returns; show it as
+        // the current instruction already, so the debugger reads back what
+        // it wrote.
+        s->cpu->curInstrPC = v & ~1u;
         return true;
     }
     if (reg == GDB_REG_CPSR) {
