@@ -62,12 +62,14 @@ struct Outcome {
 };
 
 // Generator of ARM sequences over the classes where the core follows the
-// architecture.
+// architecture. With `control` it adds the status-register, CLZ, DSP and
+// branch classes.
 class ArmGen {
 public:
-    ArmGen(Rng& rng, uint32_t scratch) : rng(rng), S(scratch) {}
+    ArmGen(Rng& rng, uint32_t scratch, bool control) : rng(rng), S(scratch), control(control) {}
 
-    Sequence make(unsigned len)
+    // A sequence of `len` instructions for the address `at`.
+    Sequence make(unsigned len, uint32_t at)
     {
         Sequence seq{};
         rB = rng.below(15);
@@ -81,12 +83,35 @@ public:
         seq.init[rB] = base;
         seq.init[rI] = index;
         seq.flags = rng.next() & 0xF8000000;
-        for (unsigned i = 0; i < len; i++)
-            seq.code.push_back(instruction());
+
+        // One BX or BLX through a reserved register to a later instruction.
+        rT = NO_REG;
+        unsigned bxAt = len, bxTo = 0;
+        if (control && len > 4 && rng.chance(40)) {
+            do
+                rT = rng.below(13);
+            while (rT == rB || rT == rI);
+            bxAt = rng.below(len - 2);
+            bxTo = bxAt + 1 + rng.below(std::min(4u, len - bxAt));
+            seq.init[rT] = at + 4 * bxTo;
+        }
+        noWbUntil = 0;
+        for (unsigned i = 0; i < len; i++) {
+            pos = i;
+            this->len = len;
+            if (i == bxAt) {
+                const bool link = rB != REG_LR && rI != REG_LR && rng.chance(50);
+                seq.code.push_back(cond() << 28 | 0x012FFF10 | link << 5 | rT);
+                noWbUntil = std::max(noWbUntil, bxTo);
+            } else
+                seq.code.push_back(instruction());
+        }
         return seq;
     }
 
 private:
+    static constexpr unsigned NO_REG = 16, REG_LR = 14;
+
     uint32_t interestingValue()
     {
         static const uint32_t edges[] = {0, 1, 2, 31, 32, 33, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFF, 0x8000};
@@ -97,19 +122,22 @@ private:
         }
     }
     unsigned anyReg() { return rng.below(15); }
+    bool reserved(unsigned r) const { return r == rB || r == rI || r == rT; }
     unsigned destReg()
     {
         for (;;) {
             const unsigned r = rng.below(15);
-            if (r != rB && r != rI)
+            if (!reserved(r))
                 return r;
         }
     }
+    // Instructions that a branch may skip must not move the tracked base.
+    bool mayWriteBack() const { return pos >= noWbUntil; }
     uint32_t cond() { return rng.chance(50) ? COND_AL : rng.below(15); }
 
     uint32_t instruction()
     {
-        const unsigned pick = rng.below(100);
+        const unsigned pick = rng.below(control ? 130 : 100);
         if (pick < 40)
             return dataProcessing();
         if (pick < 55)
@@ -120,7 +148,59 @@ private:
             return halfDouble();
         if (pick < 94)
             return block();
-        return swap();
+        if (pick < 100)
+            return swap();
+        if (pick < 106)
+            return statusRegister();
+        if (pick < 110)
+            return cond() << 28 | 0x016F0F10 | destReg() << 12 | anyReg();  // CLZ
+        if (pick < 116)
+            return saturating();
+        if (pick < 124)
+            return halfMultiply();
+        return branch();
+    }
+
+    // MSR CPSR_f from an immediate or a register, MRS of the CPSR.
+    uint32_t statusRegister()
+    {
+        switch (rng.below(3)) {
+        case 0: return cond() << 28 | 0x0328F400 | (rng.next() & 0xF8);  // rotated into bits 31-27
+        case 1: return cond() << 28 | 0x0128F000 | anyReg();
+        default: return cond() << 28 | 0x010F0000 | destReg() << 12;
+        }
+    }
+
+    uint32_t saturating()
+    {
+        return cond() << 28 | 0x01000050 | rng.below(4) << 21 | anyReg() << 16 | destReg() << 12 | anyReg();
+    }
+
+    // SMLAxy, SMLAWy, SMULWy, SMLALxy, SMULxy.
+    uint32_t halfMultiply()
+    {
+        const uint32_t op = rng.below(4), x = rng.below(2), y = rng.below(2);
+        const uint32_t rm = anyReg(), rs = anyReg(), rd = destReg();
+        uint32_t rn = anyReg(), xb = x;
+        if (op == 1 && x)
+            rn = 0;  // SMULWy
+        if (op == 3)
+            rn = 0;  // SMULxy
+        if (op == 2) {
+            do
+                rn = destReg();  // RdLo
+            while (rn == rd);
+        }
+        return cond() << 28 | 0x01000080 | op << 21 | rd << 16 | rn << 12 | rs << 8 | y << 6 | xb << 5 | rm;
+    }
+
+    // B or BL forward over up to three instructions, at most to the end.
+    uint32_t branch()
+    {
+        const unsigned skip = rng.below(std::min(4u, len - pos));
+        const bool link = rB != REG_LR && rI != REG_LR && rT != REG_LR && rng.chance(40);
+        noWbUntil = std::max(noWbUntil, pos + 1 + skip);
+        return cond() << 28 | 0x0A000000 | link << 24 | ((skip - 1) & 0x00FFFFFF);
     }
 
     uint32_t dataProcessing()
@@ -178,7 +258,7 @@ private:
     {
         for (;;) {
             const bool load = rng.chance(50), byte = rng.chance(30), up = rng.chance(50);
-            const Indexing ix = Indexing(rng.below(3));
+            const Indexing ix = mayWriteBack() ? Indexing(rng.below(3)) : Offset;
             uint32_t off, field;
             if (rng.chance(40)) {
                 const uint32_t type = rng.below(3), n = type ? 1 + rng.below(3) : rng.below(3);
@@ -208,7 +288,7 @@ private:
         for (;;) {
             const auto& k = kinds[rng.below(6)];
             const bool up = rng.chance(50), load = k.l || k.sh == 2;
-            const Indexing ix = Indexing(rng.below(3));
+            const Indexing ix = mayWriteBack() ? Indexing(rng.below(3)) : Offset;
             uint32_t off, field;
             if (rng.chance(40)) {
                 off = index;
@@ -220,7 +300,7 @@ private:
             uint32_t rd = load ? destReg() : anyReg();
             if (k.size == 8) {
                 rd &= ~1u;
-                if (rd > 12 || (load && (rd == rB || rd + 1 == rB || rd == rI || rd + 1 == rI)))
+                if (rd > 12 || (load && (reserved(rd) || reserved(rd + 1))))
                     continue;
             }
             if (ix != Offset && (rd == rB || (k.size == 8 && rd + 1 == rB)))
@@ -239,7 +319,7 @@ private:
             const bool load = rng.chance(50), up = rng.chance(50), before = rng.chance(50);
             uint32_t list = rng.next() & 0x7FFF & ~(1u << rB);
             if (load)
-                list &= ~(1u << rI);
+                list &= ~(1u << rI | 1u << rT);
             const uint32_t n = std::popcount(list);
             if (!n)
                 continue;
@@ -247,7 +327,7 @@ private:
             if (lowest < S || lowest + 4 * n > S + SCRATCH)
                 continue;
             const uint32_t moved = up ? base + 4 * n : base - 4 * n;
-            const bool wb = rng.chance(50) && moved % 8 == 0 && moved >= S + 64 && moved <= S + 192;
+            const bool wb = mayWriteBack() && rng.chance(50) && moved % 8 == 0 && moved >= S + 64 && moved <= S + 192;
             if (wb)
                 base = moved;
             return (wb ? COND_AL : cond()) << 28 | 0x08000000 | before << 24 | up << 23 | wb << 21 | load << 20 |
@@ -266,8 +346,10 @@ private:
 
     Rng& rng;
     const uint32_t S;
-    unsigned rB = 0, rI = 0;
+    const bool control;
+    unsigned rB = 0, rI = 0, rT = NO_REG;
     uint32_t base = 0, index = 0;
+    unsigned pos = 0, len = 0, noWbUntil = 0;
 };
 
 uint32_t envOr(const char* name, uint32_t fallback)
@@ -471,7 +553,7 @@ private:
     uint8_t scratchInit[SCRATCH];
 };
 
-void runDifferential(uint32_t defaultSeed, unsigned defaultCount)
+void runDifferential(uint32_t defaultSeed, unsigned defaultCount, bool control)
 {
     if (!QEMU_ARM[0] || access(QEMU_ARM, X_OK) != 0)
         GTEST_SKIP() << "qemu-arm is not installed: the differential test against it is skipped "
@@ -481,10 +563,10 @@ void runDifferential(uint32_t defaultSeed, unsigned defaultCount)
     Differential d;
     ASSERT_TRUE(d.ready()) << "cpu_diff_runner.elf lacks its symbols";
     Rng rng{uint64_t(seed) << 32 | 0x9E3779B9u};
-    ArmGen gen(rng, d.scratchAt);
+    ArmGen gen(rng, d.scratchAt, control);
     std::vector<Sequence> seqs;
     for (unsigned i = 0; i < count; i++)
-        seqs.push_back(gen.make(8 + rng.below(MAX_CODE_WORDS - 8)));
+        seqs.push_back(gen.make(8 + rng.below(MAX_CODE_WORDS - 8), d.codeAt(i)));
     d.build(rng, seqs);
 
     std::string err;
@@ -496,7 +578,12 @@ void runDifferential(uint32_t defaultSeed, unsigned defaultCount)
 
 }  // namespace
 
-TEST(CpuDifferential, ArmSequencesMatchQemu)
+TEST(CpuDifferential, ArmDataProcessingAndMemoryMatchQemu)
 {
-    runDifferential(0xC0DE0001, 20000);
+    runDifferential(0xC0DE0001, 20000, false);
+}
+
+TEST(CpuDifferential, ArmControlDspAndBranchesMatchQemu)
+{
+    runDifferential(0xC0DE0002, 20000, true);
 }

@@ -53,6 +53,12 @@ public:
     std::string flags() const;
     void setFlags(const std::string& letters);
 
+    // Identity-maps the 1 MB section holding `va` in a first-level table at
+    // RAM + 16 KB, with access permissions `ap` in `domain`; unmapped
+    // sections fault. mmuOn turns translation on with the domain register.
+    void mapSection(uint32_t va, unsigned ap, unsigned domain = 0);
+    void mmuOn(uint32_t domainCfg);
+
     uint32_t romSize() const { return uint32_t(rom.size()); }
     uint32_t read32(uint32_t pa) const;
     void write32(uint32_t pa, uint32_t v);
