@@ -1,7 +1,7 @@
 // CPU benchmark: a deterministic guest (bench/guest/cpu_bench.S) run on the
-// real core over a bus of ROM and RAM, once with the MMU off (every fetch
-// from the bus) and once with the MMU and caches on (fetches from the
-// instruction cache, data through the TLB). Prints executed instructions,
+// real core over a bus of ROM and RAM, in ARM and in Thumb code, each once
+// with the MMU off (every fetch from the bus) and once with the MMU and
+// caches on (fetches from the instruction cache, data through the TLB). Prints executed instructions,
 // seconds and MIPS per section; the guest prints its checksum through
 // semihosting on standard error.
 //
@@ -72,6 +72,8 @@ int main(int argc, char** argv)
     const Section sections[] = {
         {"ARM, MMU off", "cpu_bench", 0},
         {"ARM, MMU and caches on", "cpu_bench", 1},
+        {"Thumb, MMU off", "cpu_bench", 2},
+        {"Thumb, MMU and caches on", "cpu_bench", 3},
     };
     for (const Section& s : sections) {
         if (only && !strstr(s.name, only))

@@ -1,12 +1,14 @@
 // The CPU's state and its instruction step: banked registers and mode
 // switches, exception entry, the two interrupt inputs, the road of every data
 // access and the accessors the debugger and the coprocessors use. The ARM
-// executor is in CPUarm.cpp, the Thumb step in CPUthumb.cpp.
+// executor is in CPUarm.cpp; the Thumb step at the end of this file runs
+// the ARM equivalents from the Thumb decode table (thumb.h).
 #include "CPU.h"
 
 #include "cp15.h"
 #include "cpuPrv.h"
 #include "icache.h"
+#include "thumb.h"
 #include "util.h"
 
 #include <cstdio>
@@ -219,7 +221,48 @@ void cpuCycle(ArmCpu* cpu)
     cpuPrvExecInstr(cpu, instr, false, privileged, false);
 }
 
-void cpuPrvCycleThumb(ArmCpu* cpu, bool)
+// The Thumb step: most halfwords run as their ARM equivalents (thumb.h);
+// the high-register ADD and MOV and the two halves of the long branches are
+// executed here.
+void cpuPrvCycleThumb(ArmCpu* cpu, bool privileged)
 {
-    emuStop("Thumb state at 0x%08x is not supported yet\n", (unsigned)cpu->regs[REG_NO_PC]);
+    const uint32_t pc = cpuPrvStepStart(cpu, true);
+    uint16_t instr;
+    if (!cpuPrvFetch(cpu, pc, 2, privileged, &instr))
+        return;
+    cpu->regs[REG_NO_PC] = pc + 2;
+
+    const ThumbOp& op = thumbOps[instr];
+    uint32_t* const lr = &cpu->regs[REG_NO_LR];
+    switch (op.kind) {
+    case ThumbKind::Arm:
+    case ThumbKind::ArmPcRel:
+        cpuPrvExecInstr(cpu, op.word, true, privileged, op.kind == ThumbKind::ArmPcRel);
+        return;
+    case ThumbKind::AddHigh:
+    case ThumbKind::MovHigh: {
+        // No flags; r15 reads as the address + 4, and a write to it stays in
+        // Thumb state.
+        uint32_t v = cpuPrvGetReg(cpu, op.rm, true, false);
+        if (op.kind == ThumbKind::AddHigh)
+            v += cpuPrvGetReg(cpu, op.rd, true, false);
+        if (op.rd == REG_NO_PC)
+            cpuPrvSetPC(cpu, v | 1);
+        else
+            cpu->regs[op.rd] = v;
+        return;
+    }
+    case ThumbKind::BlPrefix: *lr = cpu->regs[REG_NO_PC] + op.word; return;
+    case ThumbKind::BlSuffix:
+    case ThumbKind::BlxSuffix: {
+        const uint32_t target = *lr + op.word;
+        *lr = cpu->regs[REG_NO_PC] | 1;
+        if (op.kind == ThumbKind::BlxSuffix) {
+            cpu->regs[REG_NO_PC] = target & ~3u;
+            cpu->T = false;
+        } else
+            cpu->regs[REG_NO_PC] = target & ~1u;
+        return;
+    }
+    }
 }

@@ -1,7 +1,8 @@
 @ The CPU benchmark guest: integer mixing, memory copies, sorting and calls,
-@ repeated r1 times, then the checksum printed through semihosting. r0 = 1
-@ first turns the MMU on with every section cacheable, so instructions come
-@ from the instruction cache and data goes through the TLB.
+@ repeated r1 times, then the checksum printed through semihosting. Bit 0 of
+@ r0 first turns the MMU on with every section cacheable, so instructions
+@ come from the instruction cache and data goes through the TLB; bit 1 runs
+@ the Thumb versions of the workloads.
     .syntax unified
     .arm
 
@@ -25,10 +26,14 @@ _start:
 reset:
     ldr     sp, =STACK_TOP
     mov     r10, r1
-    cmp     r0, #0
+    mov     r9, r0
+    tst     r9, #1
     blne    mmu_on
     mov     r11, #0                     @ checksum
     bl      fill_src
+    tst     r9, #2
+    ldrne   r0, =thumb_repeat
+    bxne    r0
 repeat:
     bl      work_int
     bl      work_copy
@@ -206,4 +211,149 @@ print_checksum:
 msg:
     .asciz  "checksum 0x"
     .balign 4
+    .ltorg
+
+@ The Thumb versions: the same kinds of work with Thumb's low registers.
+    .thumb
+    .thumb_func
+thumb_repeat:
+    bl      t_work_int
+    bl      t_work_copy
+    bl      t_work_sort
+    movs    r0, #16
+    bl      t_fib
+    add     r11, r0
+    mov     r0, r10
+    subs    r0, #1
+    mov     r10, r0                     @ MOV of a high register keeps the flags
+    bne     thumb_repeat
+    mov     r0, r11
+    blx     print_checksum
+    b       .
+
+    .thumb_func
+t_work_int:
+    push    {r4-r7, lr}
+    ldr     r0, =0x12345678
+    movs    r1, #0
+    movs    r3, #0
+    ldr     r2, =20000
+1:  lsls    r4, r0, #13
+    eors    r0, r4
+    lsrs    r4, r0, #17
+    eors    r0, r4
+    lsls    r4, r0, #5
+    eors    r0, r4
+    adds    r1, r1, r0
+    lsrs    r4, r0, #1                  @ C = bit 0
+    bcc     2f
+    movs    r5, #3
+    movs    r4, r0
+    rors    r4, r5
+    adds    r3, r3, r4
+    b       3f
+2:  subs    r3, r3, r1
+3:  movs    r4, r0
+    muls    r4, r1
+    lsrs    r4, r4, #16
+    adds    r1, r1, r4
+    eors    r3, r0
+    subs    r2, r2, #1
+    bne     1b
+    add     r11, r1
+    add     r11, r3
+    pop     {r4-r7, pc}
+
+    .thumb_func
+t_work_copy:
+    push    {r4-r7, lr}
+    ldr     r0, =SRC
+    ldr     r1, =DST
+    ldr     r2, =(16384 / 16)
+1:  ldmia   r0!, {r3-r6}
+    stmia   r1!, {r3-r6}
+    subs    r2, r2, #1
+    bne     1b
+    ldr     r0, =SRC
+    ldr     r1, =DST + 4
+    ldr     r2, =1024
+2:  ldr     r3, [r0]
+    str     r3, [r1]
+    adds    r0, #4
+    adds    r1, #4
+    subs    r2, r2, #1
+    bne     2b
+    ldr     r0, =SRC + 1
+    ldr     r1, =DST + 3
+    ldr     r2, =1024
+3:  ldrb    r3, [r0]
+    strb    r3, [r1]
+    adds    r0, #1
+    adds    r1, #1
+    subs    r2, r2, #1
+    bne     3b
+    ldr     r0, =DST
+    ldr     r2, =4096
+    movs    r3, #0
+4:  ldmia   r0!, {r4}
+    adds    r3, r3, r4
+    subs    r2, r2, #1
+    bne     4b
+    add     r11, r3
+    pop     {r4-r7, pc}
+
+    .thumb_func
+t_work_sort:
+    push    {r4-r7, lr}
+    ldr     r0, =ARR
+    movs    r1, #192
+    mov     r2, r11
+1:  lsls    r3, r2, #2
+    adds    r2, r2, r3
+    adds    r2, #0x3B
+    strh    r2, [r0]
+    adds    r0, #2
+    subs    r1, r1, #1
+    bne     1b
+    ldr     r0, =ARR
+    movs    r1, #1
+2:  lsls    r3, r1, #1
+    adds    r3, r0, r3
+    ldrh    r4, [r3]
+3:  cmp     r3, r0
+    beq     4f
+    subs    r3, #2
+    ldrh    r5, [r3]
+    cmp     r5, r4
+    bls     5f
+    strh    r5, [r3, #2]
+    b       3b
+5:  adds    r3, #2
+4:  strh    r4, [r3]
+    adds    r1, r1, #1
+    cmp     r1, #192
+    blo     2b
+    ldrh    r4, [r0]
+    adds    r0, #255
+    adds    r0, #127
+    ldrh    r5, [r0]
+    add     r11, r4
+    lsls    r5, r5, #16
+    add     r11, r5
+    pop     {r4-r7, pc}
+
+    .thumb_func
+t_fib:
+    cmp     r0, #2
+    blo     1f
+    push    {r4, r5, lr}
+    movs    r4, r0
+    subs    r0, r4, #1
+    bl      t_fib
+    movs    r5, r0
+    subs    r0, r4, #2
+    bl      t_fib
+    adds    r0, r0, r5
+    pop     {r4, r5, pc}
+1:  bx      lr
     .ltorg
