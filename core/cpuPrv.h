@@ -159,7 +159,8 @@ inline bool cpuPrvCondPassed(const ArmCpu* cpu, unsigned cond)
 
 // Executes one ARM instruction, or one Thumb instruction re-encoded as ARM
 // (`wasT`).
-inline void cpuPrvExecInstr(ArmCpu* cpu, uint32_t instr, bool wasT, bool privileged, bool specialPC)
+[[gnu::always_inline]] inline void cpuPrvExecInstr(ArmCpu* cpu, uint32_t instr, bool wasT, bool privileged,
+                                                 bool specialPC)
 {
     const ArmStep st = ArmStep::make(wasT, privileged, specialPC);
     const unsigned cond = instr >> 28;
