@@ -4,18 +4,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-template <typename F>
-std::string stderrOf(F fn)
-{
-    testing::internal::CaptureStderr();
-    fn();
-    return testing::internal::GetCapturedStderr();
-}
-
-}  // namespace
-
 TEST(CpuStatusRegister, MsrInSvcAndUserMode)
 {
     GuestMachine m("cpu_ctl");

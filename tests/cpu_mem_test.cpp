@@ -9,14 +9,6 @@ namespace {
 
 constexpr uint32_t RAM = 0xA0000000;
 
-template <typename F>
-std::string stderrOf(F fn)
-{
-    testing::internal::CaptureStderr();
-    fn();
-    return testing::internal::GetCapturedStderr();
-}
-
 // The ROM at 0 in manager domain 1, the first MB of RAM with access
 // permissions `ramAp` in client domain 0; everything else faults.
 void mapSections(GuestMachine& m, unsigned ramAp)

@@ -9,15 +9,6 @@ namespace {
 
 constexpr uint32_t SVC = ARM_SR_MODE_SVC, IRQ = ARM_SR_MODE_IRQ, FIQ = ARM_SR_MODE_FIQ, USR = ARM_SR_MODE_USR;
 
-// The error output of running `fn`.
-template <typename F>
-std::string stderrOf(F fn)
-{
-    testing::internal::CaptureStderr();
-    fn();
-    return testing::internal::GetCapturedStderr();
-}
-
 }  // namespace
 
 TEST(CpuState, ResetState)

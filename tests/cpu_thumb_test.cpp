@@ -5,14 +5,6 @@
 
 namespace {
 
-template <typename F>
-std::string stderrOf(F fn)
-{
-    testing::internal::CaptureStderr();
-    fn();
-    return testing::internal::GetCapturedStderr();
-}
-
 // A Thumb label's address without the Thumb bit.
 uint32_t at(const GuestMachine& m, const char* label)
 {

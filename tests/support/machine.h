@@ -14,6 +14,7 @@
 #include "mem.h"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,6 +73,15 @@ private:
     std::vector<uint32_t> ram;
     std::map<std::string, uint32_t> symbols;
 };
+
+// What `fn` printed on standard error.
+template <typename F>
+std::string stderrOf(F fn)
+{
+    testing::internal::CaptureStderr();
+    fn();
+    return testing::internal::GetCapturedStderr();
+}
 
 // The symbol table of an ELF32 file; empty when the file cannot be read.
 std::map<std::string, uint32_t> elfSymbols(const std::string& path);
