@@ -233,12 +233,14 @@ void cpuPrvCycleThumb(ArmCpu* cpu, bool privileged)
     cpu->regs[REG_NO_PC] = pc + 2;
 
     const ThumbOp& op = thumbOps[instr];
+    if (op.kind <= ThumbKind::ArmPcRel) [[likely]] {
+        cpuPrvExecInstr(cpu, op.word, true, privileged, op.kind == ThumbKind::ArmPcRel);
+        return;
+    }
     uint32_t* const lr = &cpu->regs[REG_NO_LR];
     switch (op.kind) {
     case ThumbKind::Arm:
-    case ThumbKind::ArmPcRel:
-        cpuPrvExecInstr(cpu, op.word, true, privileged, op.kind == ThumbKind::ArmPcRel);
-        return;
+    case ThumbKind::ArmPcRel: break;  // run above
     case ThumbKind::AddHigh:
     case ThumbKind::MovHigh: {
         // No flags; r15 reads as the address + 4, and a write to it stays in
