@@ -96,7 +96,7 @@ static ShifterOut cpuPrvShiftReg(const ArmCpu* cpu, uint32_t rm, unsigned n)
 
 // Addressing mode 1: the second operand of data processing.
 template <Operand2 KIND, unsigned TYPE>
-static ShifterOut cpuPrvArmAdrMode_1(const ArmCpu* cpu, uint32_t instr, ArmStep st)
+[[gnu::always_inline]] static inline ShifterOut cpuPrvArmAdrMode_1(const ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     if constexpr (KIND == Operand2::Imm) {
         const unsigned rot = (instr >> 7) & 0x1E;
