@@ -1,6 +1,8 @@
 // Small helpers shared by every unit, and the one way the emulation stops.
 #pragma once
 
+#include "mem.h"
+
 #include <cstdint>
 
 // Prints the message (printf-style) on standard error, flushes every open
@@ -12,6 +14,15 @@
 // whole process; prints `failMsg` and aborts when the host is out of memory.
 template <typename T>
 T* unitAlloc(const char* failMsg);
+
+// A register block's answer to an access of a size it does not take: prints
+// "<accessF>: Unexpected <read|write> of <size> bytes to <pa>" and returns
+// false, which the caller hands back so that the bus stops the emulation.
+bool unitBadAccess(const char* accessF, bool write, uint_fast8_t size, uint32_t pa);
+
+// Adds a unit's register block to the bus; prints `failMsg` and aborts when
+// the range is taken or the bus has no free slot.
+void unitRegionAdd(ArmMem* mem, uint32_t pa, uint32_t sz, ArmMemAccessF aF, void* uD, const char* failMsg);
 
 #include <cstdio>
 #include <cstdlib>
