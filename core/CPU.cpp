@@ -178,14 +178,18 @@ static void cpuPrvStepPending(ArmCpu* cpu)
         cp15Cycle(cp15);
 }
 
-// Sets curInstrPC and gives a connected debugger its look at the PC; it may
-// stop here and change registers, so the PC is read again afterwards.
+// Sets curInstrPC and, in a checked step, gives a connected debugger its
+// look at the PC; it may stop there and change registers, so the PC is read
+// again afterwards.
+template <bool CHECKED>
 static inline uint32_t cpuPrvStepStart(ArmCpu* cpu, bool thumb)
 {
     cpu->curInstrPC = cpu->regs[REG_NO_PC];
-    if (cpuPrvDebuggerAttached(cpu)) [[unlikely]] {
-        gdbStubReportPc(cpu->debugStub, cpu->regs[REG_NO_PC], thumb);
-        cpu->curInstrPC = cpu->regs[REG_NO_PC];
+    if constexpr (CHECKED) {
+        if (cpuPrvDebuggerAttached(cpu)) {
+            gdbStubReportPc(cpu->debugStub, cpu->regs[REG_NO_PC], thumb);
+            cpu->curInstrPC = cpu->regs[REG_NO_PC];
+        }
     }
     return cpu->curInstrPC;
 }
@@ -202,31 +206,13 @@ static inline bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool p
     return false;
 }
 
-void cpuCycle(ArmCpu* cpu)
-{
-    if (cpu->waitingFiqs | cpu->waitingIrqs | cpu->cp15->mmuSwitchCy) [[unlikely]]
-        cpuPrvStepPending(cpu);
-
-    // State and privilege are this step's even if a debugger changes them.
-    const bool privileged = cpu->M != ARM_SR_MODE_USR;
-    if (cpu->T) {
-        cpuPrvCycleThumb(cpu, privileged);
-        return;
-    }
-    const uint32_t pc = cpuPrvStepStart(cpu, false);
-    uint32_t instr;
-    if (!cpuPrvFetch(cpu, pc, 4, privileged, &instr))
-        return;
-    cpu->regs[REG_NO_PC] = pc + 4;
-    cpuPrvExecInstr(cpu, instr, false, privileged, false);
-}
-
 // The Thumb step: most halfwords run as their ARM equivalents (thumb.h);
 // the high-register ADD and MOV and the two halves of the long branches are
 // executed here.
-void cpuPrvCycleThumb(ArmCpu* cpu, bool privileged)
+template <bool CHECKED>
+static void cpuPrvCycleThumb(ArmCpu* cpu, bool privileged)
 {
-    const uint32_t pc = cpuPrvStepStart(cpu, true);
+    const uint32_t pc = cpuPrvStepStart<CHECKED>(cpu, true);
     uint16_t instr;
     if (!cpuPrvFetch(cpu, pc, 2, privileged, &instr))
         return;
@@ -267,4 +253,39 @@ void cpuPrvCycleThumb(ArmCpu* cpu, bool privileged)
         return;
     }
     }
+}
+
+template <bool CHECKED>
+static inline void cpuPrvCycleArm(ArmCpu* cpu, bool privileged)
+{
+    const uint32_t pc = cpuPrvStepStart<CHECKED>(cpu, false);
+    uint32_t instr;
+    if (!cpuPrvFetch(cpu, pc, 4, privileged, &instr))
+        return;
+    cpu->regs[REG_NO_PC] = pc + 4;
+    cpuPrvExecInstr(cpu, instr, false, privileged, false);
+}
+
+template <bool CHECKED>
+static inline void cpuPrvStep(ArmCpu* cpu)
+{
+    // State and privilege are this step's even if a debugger changes them.
+    const bool privileged = cpu->M != ARM_SR_MODE_USR;
+    if (cpu->T)
+        cpuPrvCycleThumb<CHECKED>(cpu, privileged);
+    else
+        cpuPrvCycleArm<CHECKED>(cpu, privileged);
+}
+
+void cpuCycle(ArmCpu* cpu)
+{
+    // One test for anything pending: an interrupt input, the delayed MMU
+    // switch, a connected debugger (its socket is -1 without one).
+    const uint32_t pending = cpu->waitingFiqs | cpu->waitingIrqs | cpu->cp15->mmuSwitchCy |
+                             uint32_t(cpu->debugStub->sock + 1);
+    if (pending) [[unlikely]] {
+        cpuPrvStepPending(cpu);
+        cpuPrvStep<true>(cpu);
+    } else
+        cpuPrvStep<false>(cpu);
 }

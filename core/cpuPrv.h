@@ -111,9 +111,6 @@ inline bool cpuPrvMemOp(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t siz
     return cpuPrvMemOpEx(cpu, buf, vaddr, size, write, priviledged, fsrP, 0);
 }
 
-// One Thumb step, taken by cpuCycle while T is set.
-void cpuPrvCycleThumb(ArmCpu* cpu, bool privileged);
-
 // How the current instruction executes: re-encoded from Thumb (r15 reads as
 // the Thumb address + 4, return addresses are + 2), in a privileged step,
 // and whether r15 reads rounded down to a word (the Thumb PC-relative forms).
