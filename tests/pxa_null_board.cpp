@@ -24,7 +24,7 @@ enum RomChipType deviceGetRomMemType(void)
 
 bool deviceHasGrafArea(void)
 {
-    return false;
+    return nullBoard.grafArea;
 }
 
 void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE*)

@@ -10,6 +10,7 @@
 
 struct NullBoard {
     uint32_t ramSize = 0x100000;
+    bool grafArea = false;  // a writing area below the screen
     // `periodic` runs on the turns whose counter has these bits clear.
     uint32_t periodicMask = 0;
     std::function<void(SocPeriphs* sp, Keypad* kp, VSD* vsd)> setup;

@@ -43,18 +43,22 @@ TEST(PxaSocInit, BusRegionsInTheirOrderPerRevision)
                                        {0x41300000, 0x1000}, {0x40F00000, 0x1000}};
     for (uint8_t rev : {0, 1, 2}) {
         std::vector<Region> expected = before;
+        expected.push_back({0x40000000, 0x2000});  // DMA controller
         if (rev == 2) {
             expected.push_back({0x58000000, 0xC});      // internal-memory controller
+            expected.push_back({0x41500000, 0x4C});     // keypad controller
             expected.push_back({0x5C000000, 0x40000});  // internal SRAM
         }
         expected.insert(expected.end(), after.begin(), after.end());
         expected.push_back({0x48000000, 0x4000});  // memory controller
+        expected.push_back({0x40600000, 0x1000});  // USB device controller
         expected.push_back({0x40B00000, 0x10});    // PWM0, PWM1
         expected.push_back({0x40C00000, 0x10});
         if (rev == 2) {
             expected.push_back({0x40B00010, 0x10});  // PWM2, PWM3
             expected.push_back({0x40C00010, 0x10});
         }
+        expected.push_back({0x44000000, 0x1000});  // LCD controller
         EXPECT_EQ(busRegions(pxaBoot(rev, "pxa_access")), expected) << "rev " << int(rev);
     }
 }
@@ -67,7 +71,8 @@ TEST(PxaSocInit, CoprocessorSlotsPerRevision)
         for (unsigned cp = 0; cp < 16; cp++)
             if (soc->cpu->coproc[cp].regXfer)
                 used.insert(cp);
-        const std::set<unsigned> expected = rev == 2 ? std::set<unsigned>{6, 7, 14, 15} : std::set<unsigned>{7, 14, 15};
+        const std::set<unsigned> expected =
+            rev == 2 ? std::set<unsigned>{0, 1, 6, 7, 14, 15} : std::set<unsigned>{0, 7, 14, 15};
         EXPECT_EQ(used, expected) << "rev " << int(rev);
     }
 }
@@ -134,7 +139,7 @@ TEST(PxaSocInit, BoardSetupSeesTheUnitsBeforeSdlStarts)
         EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_EVENTS), uint32_t(SDL_INIT_VIDEO | SDL_INIT_EVENTS));
         EXPECT_EQ(seen.uw, nullptr);
         EXPECT_EQ(seen.nand, nullptr);
-        EXPECT_EQ(seen.kpc, nullptr);
+        EXPECT_EQ(seen.kpc, rev == 2 ? static_cast<void*>(soc->kpc) : nullptr);
     }
 }
 

@@ -10,14 +10,21 @@
 #include "device.h"
 #include "keys.h"
 #include "mem.h"
+#include "pxa_DMA.h"
 #include "pxa_GPIO.h"
 #include "pxa_IC.h"
+#include "pxa_LCD.h"
 #include "pxa_MemCtrl.h"
 #include "pxa_PWM.h"
 #include "pxa_PwrClk.h"
 #include "pxa_RTC.h"
 #include "pxa_TIMR.h"
+#include "pxa255_DSP.h"
+#include "pxa255_UDC.h"
 #include "pxa270_IMC.h"
+#include "pxa270_KPC.h"
+#include "pxa270_UDC.h"
+#include "pxa270_WMMX.h"
 #include "util.h"
 #include "vSD.h"
 
@@ -35,6 +42,8 @@ static_assert(SDL_INIT_ALL == SDL_INIT_EVERYTHING);
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
 // clear.
 static constexpr uint32_t PERIOD_TIMR = 0x7;
+static constexpr uint32_t PERIOD_DMA = 0xFF;
+static constexpr uint32_t PERIOD_LCD = 0x1FFF;
 static constexpr uint32_t PERIOD_RTC = 0xFFFFFF;  // 2^24 turns make a second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
 
@@ -92,16 +101,25 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     socPrvRamInit(soc);
     soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
+    soc->dma = socDmaInit(soc->mem, soc->ic);
     if (gen2) {
+        soc->wmmx = pxa270wmmxInit(soc->cpu);
         soc->imc = pxaImcInit(soc->mem);
+        soc->kpc = pxaKpcInit(soc->mem, soc->ic);
         soc->sram = ramInit(soc->mem, SRAM_BASE, SRAM_SIZE, socPrvAllocSpace(SRAM_SIZE, "cannot alloc SRAM space\n"));
-    }
+    } else
+        soc->dsp = pxa255dspInit(soc->cpu);
     soc->gpio = socGpioInit(soc->mem, soc->ic, socRev);
     soc->tmr = pxaTimrInit(soc->mem, soc->ic);
     soc->rtc = pxaRtcInit(soc->mem, soc->ic);
     soc->pwrClk = pxaPwrClkInit(soc->cpu, soc->mem);
     soc->memCtrl = pxaMemCtrlrInit(soc->mem, socRev);
+    if (gen2)
+        soc->udc2 = pxa270UdcInit(soc->mem, soc->ic, soc->dma);
+    else
+        soc->udc1 = pxa255UdcInit(soc->mem, soc->ic, soc->dma);
     socPrvPwmInit(soc, gen2);
+    soc->lcd = pxaLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
     // Every PXA board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
     // An empty SD image gives no card.
@@ -116,6 +134,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     SocPeriphs sp = {};
     sp.mem = soc->mem;
     sp.gpio = soc->gpio;
+    sp.kpc = gen2 ? soc->kpc : nullptr;
     deviceSetup(&sp, soc->kp, soc->vSD, nandFile);
 
     socPrvSdlInit();
@@ -166,7 +185,11 @@ void socRun(SoC* soc)
         cycles++;
         if (!(cycles & PERIOD_TIMR))
             pxaTimrTick(soc->tmr);
+        if (!(cycles & PERIOD_DMA))
+            socDmaPeriodic(soc->dma);
         devicePeriodic(cycles);
+        if (!(cycles & PERIOD_LCD))
+            pxaLcdFrame(soc->lcd);
         if (!(cycles & PERIOD_RTC))
             pxaRtcUpdate(soc->rtc);
         if (!(cycles & PERIOD_HOST_EVENT))

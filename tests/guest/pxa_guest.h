@@ -24,6 +24,22 @@
 #define CLK_BASE        0x41300000
 #define PWR_BASE        0x40F00000
 
+#define DMA_BASE        0x40000000
+#define DCSR0           0x000
+#define DINT            0x0F0
+#define DDADR0          0x200
+
+#define LCD_BASE        0x44000000
+#define LCCR0           0x000
+#define LCCR1           0x004
+#define LCCR2           0x008
+#define LCCR3           0x00C
+#define FBR0            0x020
+#define LCSR            0x038
+#define FDADR0          0x200
+
+#define I_LCD           17
+#define I_DMA           25
 #define I_TIMR0         26
 #define I_RTC_HZ        30
 
