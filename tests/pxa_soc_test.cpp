@@ -50,7 +50,8 @@ TEST(PxaSocInit, BusRegionsInTheirOrderPerRevision)
             expected.push_back({0x5C000000, 0x40000});  // internal SRAM
         }
         expected.insert(expected.end(), after.begin(), after.end());
-        expected.push_back({0x48000000, 0x4000});  // memory controller
+        expected.push_back({0x48000000, 0x4000});   // memory controller
+        expected.push_back({0x40500000, 0x10000});  // AC97 controller
         expected.push_back({0x40600000, 0x1000});  // USB device controller
         expected.push_back({0x40B00000, 0x10});    // PWM0, PWM1
         expected.push_back({0x40C00000, 0x10});

@@ -10,6 +10,7 @@
 #include "device.h"
 #include "keys.h"
 #include "mem.h"
+#include "pxa_AC97.h"
 #include "pxa_DMA.h"
 #include "pxa_GPIO.h"
 #include "pxa_IC.h"
@@ -114,6 +115,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->rtc = pxaRtcInit(soc->mem, soc->ic);
     soc->pwrClk = pxaPwrClkInit(soc->cpu, soc->mem);
     soc->memCtrl = pxaMemCtrlrInit(soc->mem, socRev);
+    soc->ac97 = socAC97Init(soc->mem, soc->ic, soc->dma);
     if (gen2)
         soc->udc2 = pxa270UdcInit(soc->mem, soc->ic, soc->dma);
     else
@@ -134,6 +136,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     SocPeriphs sp = {};
     sp.mem = soc->mem;
     sp.gpio = soc->gpio;
+    sp.ac97 = soc->ac97;
     sp.kpc = gen2 ? soc->kpc : nullptr;
     deviceSetup(&sp, soc->kp, soc->vSD, nandFile);
 
