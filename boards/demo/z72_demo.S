@@ -7,15 +7,13 @@
 @ the demo reports the spot through the semihosting call:
 @     stylus at 100,200 (panel 1220,2200)
     .syntax unified
+#include "pxa_guest.h"
 
 #define VARS            0xA0000000
 #define BUF             0xA0000100
 #define DESC            0xA0000200
-#define SVC_STACK       0xA000F000
-#define IRQ_STACK       0xA0010000
 #define FB              0xA0100000
 #define WIDTH           320
-#define FRAME_BYTES     (WIDTH * WIDTH * 2)
 
 @ Variables at VARS, reached through r7; the IRQ handler counts in the first
 @ two.
@@ -36,27 +34,6 @@
 #define MARK_INNER      10      /* inside +- 10 its colour, then black */
 #define TICK_COUNTS     200000
 #define REPORT_FRAMES   65      /* one frame in 64 is drawn */
-
-#define LCD_BASE        0x44000000
-#define LCCR0           0x000
-#define LCCR1           0x004
-#define LCCR2           0x008
-#define LCCR3           0x00C
-#define LCSR            0x038
-#define FDADR0          0x200
-#define LDCMD_SOFINT    (1 << 22)
-
-#define IC_BASE         0x40D00000
-#define ICIP            0x00
-#define ICMR            0x04
-#define I_LCD           17
-#define I_TIMR0         26
-
-#define TIMR_BASE       0x40A00000
-#define OSMR0           0x00
-#define OSCR            0x10
-#define OSSR            0x14
-#define OIER            0x1C
 
 #define GPIO_BASE       0x40E00000
 #define GPLR0           0x00
@@ -82,25 +59,11 @@
 #define RECIP_9         7282
 #define PANEL_Y_BOTTOM  475
 
-    .section .text.start, "ax"
-    .global _start
-_start:
-    b       reset
-    b       .
-    b       .
-    b       .
-    b       .
-    b       .
-    b       irq_handler
-    b       .
-
-reset:
-    msr     cpsr_c, #0xD2
-    ldr     sp, =IRQ_STACK
-    msr     cpsr_c, #0xD3
-    ldr     sp, =SVC_STACK
+    START
+    TIMER0_IRQ TICK_COUNTS
+    ldr     r0, =(1 << I_TIMR0) | (1 << I_LCD)
+    str     r0, [r6, #ICMR]
     ldr     r4, =AC97_BASE
-    ldr     r5, =LCD_BASE
     ldr     r6, =GPIO_BASE
     ldr     r7, =VARS
 
@@ -118,37 +81,14 @@ reset:
     mov     r3, #WIDTH
     bl      paint_rect
 
-    @ One frame descriptor that loops on itself, start-of-frame interrupt on.
-    ldr     r0, =DESC
-    str     r0, [r0]
-    ldr     r1, =FB
-    str     r1, [r0, #4]
-    mov     r1, #0
-    str     r1, [r0, #8]
-    ldr     r1, =LDCMD_SOFINT | FRAME_BYTES
-    str     r1, [r0, #12]
-    ldr     r1, =WIDTH - 1
-    str     r1, [r5, #LCCR1]
-    str     r1, [r5, #LCCR2]
-    mov     r1, #4 << 24            @ 16 bits per pixel
-    str     r1, [r5, #LCCR3]
-    str     r0, [r5, #FDADR0]
+    @ The frame shown from one descriptor, start of frame interrupting.
+    LCD_SQUARE_FRAME DESC, FB, WIDTH
 
     @ The codec's pen-down line is shared away at reset.
     mov     r0, #WM_GPIOSHARE
     ldr     r1, =GPIOSHARE_PENDOWN_ON
     bl      codec_write
 
-    ldr     r0, =TIMR_BASE
-    ldr     r1, [r0, #OSCR]
-    ldr     r2, =TICK_COUNTS
-    add     r1, r1, r2
-    str     r1, [r0, #OSMR0]
-    mov     r1, #1
-    str     r1, [r0, #OIER]
-    ldr     r0, =IC_BASE
-    ldr     r1, =(1 << I_TIMR0) | (1 << I_LCD)
-    str     r1, [r0, #ICMR]
     mov     r1, #1
     str     r1, [r5, #LCCR0]
     msr     cpsr_c, #0x53
@@ -256,19 +196,26 @@ sample:
     bl      codec_read
     ldmfd   sp!, {pc}
 
-@ Codec register r0 = r1: take the access semaphore, write, wait for done.
-codec_write:
-    add     r2, r4, #CODEC_WINDOW
-    add     r2, r2, r0, lsl #1
+@ One codec access through the window address in r2: take the access
+@ semaphore, make the access (\access), wait for its done bit and clear it.
+@ Local label 1 is the semaphore wait.
+.macro CODEC_ACCESS access, done
 1:  ldr     r3, [r4, #CAR]
     tst     r3, #1
     bne     1b
-    str     r1, [r2]
+    \access
 2:  ldr     r3, [r4, #GSR]
-    tst     r3, #GSR_CDONE
+    tst     r3, #\done
     beq     2b
-    mov     r3, #GSR_CDONE
+    mov     r3, #\done
     str     r3, [r4, #GSR]
+.endm
+
+@ Codec register r0 = r1.
+codec_write:
+    add     r2, r4, #CODEC_WINDOW
+    add     r2, r2, r0, lsl #1
+    CODEC_ACCESS "str r1, [r2]", GSR_CDONE
     bx      lr
 
 @ r0 = codec register r0. A read answers with what the previous read
@@ -277,15 +224,7 @@ codec_read:
     add     r2, r4, #CODEC_WINDOW
     add     r2, r2, r0, lsl #1
     mov     r12, #2
-1:  ldr     r3, [r4, #CAR]
-    tst     r3, #1
-    bne     1b
-    ldr     r0, [r2]
-2:  ldr     r3, [r4, #GSR]
-    tst     r3, #GSR_SDONE
-    beq     2b
-    mov     r3, #GSR_SDONE
-    str     r3, [r4, #GSR]
+    CODEC_ACCESS "ldr r0, [r2]", GSR_SDONE
     subs    r12, r12, #1
     bne     1b
     bx      lr
@@ -368,19 +307,13 @@ report:
     ldr     r2, =s_at
     bl      put_str
     ldr     r0, [r7, #V_REPX]
-    bl      put_dec
-    mov     r0, #','
-    strb    r0, [r1], #1
-    ldr     r0, [r7, #V_REPY]
-    bl      put_dec
+    ldr     r2, [r7, #V_REPY]
+    bl      put_pair
     ldr     r2, =s_panel
     bl      put_str
     ldr     r0, [r7, #V_RAWX]
-    bl      put_dec
-    mov     r0, #','
-    strb    r0, [r1], #1
-    ldr     r0, [r7, #V_RAWY]
-    bl      put_dec
+    ldr     r2, [r7, #V_RAWY]
+    bl      put_pair
     ldr     r2, =s_end
     bl      put_str
     mov     r0, #0
@@ -397,6 +330,17 @@ put_str:
     strbne  r3, [r1], #1
     bne     put_str
     bx      lr
+
+@ Writes "r0,r2" in decimal at r1, advancing r1.
+put_pair:
+    stmfd   sp!, {r5, lr}
+    mov     r5, r2
+    bl      put_dec
+    mov     r0, #','
+    strb    r0, [r1], #1
+    mov     r0, r5
+    bl      put_dec
+    ldmfd   sp!, {r5, pc}
 
 @ Writes r0 (below 10000) in decimal at r1, advancing r1.
 put_dec:
@@ -428,7 +372,7 @@ irq_handler:
     tst     r1, #1 << I_TIMR0
     beq     1f
     ldr     r2, =TIMR_BASE
-    ldr     r3, [r2, #OSMR0]
+    ldr     r3, [r2, #OSCR]         @ the next tick from now: never one in the past
     ldr     r0, =TICK_COUNTS
     add     r3, r3, r0
     str     r3, [r2, #OSMR0]
@@ -447,6 +391,10 @@ irq_handler:
     str     r3, [r7, #V_FRAMES]
 2:  ldmfd   sp!, {r0-r3}
     subs    pc, lr, #4
+
+fiq_handler:
+und_handler:
+    b       .
 
     .align  2
 divisors:

@@ -77,3 +77,11 @@ ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std
     r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return r;
 }
+
+size_t countOf(const std::string& s, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1))
+        n++;
+    return n;
+}
