@@ -11,6 +11,7 @@ namespace {
 constexpr uint32_t PRINTF_PC = 0x200959BC;
 constexpr uint32_t ADD_R8_1 = 0xE2888001;
 constexpr uint32_t BX_LR = 0xE12FFF1E;
+constexpr uint32_t THUMB_ADDS_R7_1_BX_LR = 0x47703701;
 
 #ifdef SUPPORT_Z72_PRINTF
 constexpr bool kHook = true;
@@ -63,6 +64,18 @@ TEST(Z72Printf, ShortFormats)
         EXPECT_EQ(callPrint(m, c.label), kHook ? c.printed : "") << c.label;
         EXPECT_EQ(m.reg(8), 1u) << c.label;
     }
+}
+
+// A Thumb instruction at the address runs through the ARM executor as its
+// ARM equivalent, and the hook sees it there too.
+TEST(Z72Printf, ThumbRoutine)
+{
+    GuestMachine m("z72_printf", z72Ram());
+    m.write32(PRINTF_PC, THUMB_ADDS_R7_1_BX_LR);
+    testing::internal::CaptureStderr();
+    m.runFrom("call_thumb");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kHook ? "thumb 7\n" : "");
+    EXPECT_EQ(m.reg(7), 1u);
 }
 
 }  // namespace

@@ -48,6 +48,17 @@ call_unknown:
     bl      print
     b       .
 
+@ The routine in Thumb state: the test places Thumb code there.
+    .global call_thumb
+call_thumb:
+    ldr     sp, =STACK_TOP
+    adr     r0, fmt_thumb
+    mov     r1, #7
+    mov     r7, #0
+    ldr     r12, =PRINTF_PC | 1
+    blx     r12
+    b       .
+
 print:
     ldr     pc, =PRINTF_PC
 
@@ -55,6 +66,7 @@ fmt_hello:   .asciz "x=%d\n"
 fmt_all:     .asciz "%x %X %a %d %u %s %% %08lx %.2u %ld|"
 fmt_tail:    .asciz "end%"
 fmt_unknown: .asciz "%q!"
+fmt_thumb:   .asciz "thumb %u\n"
 a_string:    .asciz "str"
     .align  2
 @ %d, %u, %s (filled in), %08lx, %.2u, %ld
