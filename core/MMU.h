@@ -23,9 +23,11 @@ struct ArmMmu;
 ArmMmu* mmuInit(ArmMem* mem, bool xscaleMode);
 // Translates `adr`; on success stores the physical address (and the mapping
 // bits when `mappingInfoP` is given), on failure the fault status (when
-// `fsrP` is given).
+// `fsrP` is given). `quiet` is for the debugger's accesses: a table walk that
+// reads an address no region serves fails the translation instead of
+// stopping the emulation.
 bool mmuTranslate(ArmMmu* mmu, uint32_t adr, bool priviledged, bool write, uint32_t* paP, uint_fast8_t* fsrP,
-                  uint_fast8_t* mappingInfoP);
+                  uint_fast8_t* mappingInfoP, bool quiet = false);
 bool mmuIsOn(ArmMmu* mmu);
 void mmuTlbFlush(ArmMmu* mmu);
 void mmuSetTTP(ArmMmu* mmu, uint32_t ttp);

@@ -18,19 +18,12 @@ struct ArmCP15 {
     uint32_t ttb;      // c2
     uint32_t FSR;      // c5
     uint32_t FAR;      // c6
-    // The vendor registers share storage: the XScale view (ACP is the
-    // auxiliary control register; CPAR itself lives in the CPU) and the
-    // TI OMAP view (c15 configuration, interrupt range and thread ID).
-    union {
-        struct {
-            uint32_t CPAR;
-            uint32_t ACP;
-        };
-        struct {
-            uint8_t cfg, iMin, iMax;
-            uint16_t tid;
-        };
-    };
+    // Vendor registers. XScale: the auxiliary control register (the
+    // coprocessor access register itself lives in the CPU). TI OMAP: the c15
+    // configuration, interrupt range and thread ID registers.
+    uint32_t ACP;
+    uint8_t cfg, iMin, iMax;
+    uint16_t tid;
     // Steps left before a pending MMU enable or disable takes effect; the CPU
     // counts it down at the start of every step while it is non-zero.
     uint32_t mmuSwitchCy;

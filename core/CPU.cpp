@@ -1,0 +1,225 @@
+// The CPU's state and its instruction step: banked registers and mode
+// switches, exception entry, the two interrupt inputs, the road of every data
+// access and the accessors the debugger and the coprocessors use. The ARM
+// executor is in CPUarm.cpp, the Thumb step in CPUthumb.cpp.
+#include "CPU.h"
+
+#include "cp15.h"
+#include "cpuPrv.h"
+#include "icache.h"
+#include "util.h"
+
+#include <cstdio>
+#include <utility>
+
+ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort, uint32_t cpuid, uint32_t cacheId)
+{
+    ArmCpu* cpu = unitAlloc<ArmCpu>("cannot alloc CPU");
+    // Reset: SVC mode, ARM state, both interrupts masked; everything else 0.
+    cpu->regs[REG_NO_PC] = pc;
+    cpu->M = ARM_SR_MODE_SVC;
+    cpu->I = true;
+    cpu->F = true;
+    cpu->mem = mem;
+    // With a port the stub waits here until a debugger connects.
+    cpu->debugStub = gdbStubInit(cpu, debugPort);
+    cpu->mmu = mmuInit(mem, xscale);
+    cpu->ic = icacheInit(mem, cpu->mmu);
+    cpu->cp15 = cp15Init(cpu, cpu->mmu, cpu->ic, cpuid, cacheId, xscale, omap);
+    return cpu;
+}
+
+void cpuPrvBadArmBranch()
+{
+    emuStop("Attempt to branch to non-word-aligned ARM address");
+}
+
+static ArmBankedRegs* cpuPrvModeToBankedRegsPtr(ArmCpu* cpu, uint_fast8_t mode)
+{
+    switch (mode) {
+    case ARM_SR_MODE_USR:
+    case ARM_SR_MODE_SYS: return &cpu->bank_usr;
+    case ARM_SR_MODE_FIQ: return &cpu->bank_fiq;
+    case ARM_SR_MODE_IRQ: return &cpu->bank_irq;
+    case ARM_SR_MODE_SVC: return &cpu->bank_svc;
+    case ARM_SR_MODE_ABT: return &cpu->bank_abt;
+    case ARM_SR_MODE_UND: return &cpu->bank_und;
+    default: emuStop("Invalid mode passed to cpuPrvModeToBankedRegsPtr()");
+    }
+}
+
+void cpuPrvSwitchToMode(ArmCpu* cpu, uint_fast8_t newMode)
+{
+    if (newMode == cpu->M)
+        return;
+    ArmBankedRegs* oldBank = cpuPrvModeToBankedRegsPtr(cpu, cpu->M);
+    ArmBankedRegs* newBank = cpuPrvModeToBankedRegsPtr(cpu, newMode);
+    // FIQ mode has its own r8 to r12; every other mode shares one set.
+    if (cpu->M == ARM_SR_MODE_FIQ || newMode == ARM_SR_MODE_FIQ) {
+        for (unsigned i = 0; i < 5; i++)
+            std::swap(cpu->regs[8 + i], cpu->extra_regs[i]);
+    }
+    if (oldBank != newBank) {
+        *oldBank = ArmBankedRegs{cpu->regs[REG_NO_SP], cpu->regs[REG_NO_LR], cpu->SPSR};
+        cpu->regs[REG_NO_SP] = newBank->R13;
+        cpu->regs[REG_NO_LR] = newBank->R14;
+        cpu->SPSR = newBank->SPSR;
+    }
+    cpu->M = newMode;
+}
+
+void cpuPrvSetPSRlo8(ArmCpu* cpu, uint_fast8_t val)
+{
+    cpuPrvSwitchToMode(cpu, val & ARM_SR_M);
+    cpu->I = (val & ARM_SR_I) != 0;
+    cpu->F = (val & ARM_SR_F) != 0;
+    cpu->T = (val & ARM_SR_T) != 0;
+}
+
+void cpuPrvException(ArmCpu* cpu, uint32_t vectorOffset, uint32_t lr, uint_fast8_t newLowBits)
+{
+    const uint32_t cpsr = cpuPrvMaterializeCPSR(cpu);
+    cpuPrvSwitchToMode(cpu, newLowBits & ARM_SR_M);
+    cpu->I = true;
+    if (newLowBits & ARM_SR_F)
+        cpu->F = true;
+    cpu->T = false;
+    cpu->SPSR = cpsr;
+    cpu->regs[REG_NO_LR] = lr;
+    cpu->regs[REG_NO_PC] = cpu->vectorBase + vectorOffset;
+}
+
+void cpuPrvHandleMemErr(ArmCpu* cpu, uint32_t addr, uint_fast8_t, bool, bool instrFetch, uint_fast8_t fsr)
+{
+    cp15SetFaultStatus(cpu->cp15, cpuPrvFcse(cpu, addr), fsr);
+    if (instrFetch)
+        cpuPrvException(cpu, ARM_VECTOR_OFFT_P_ABT, cpu->curInstrPC + 4, ARM_SR_MODE_ABT | ARM_SR_I);
+    else
+        cpuPrvException(cpu, ARM_VECTOR_OFFT_D_ABT, cpu->curInstrPC + 8, ARM_SR_MODE_ABT | ARM_SR_I);
+}
+
+bool cpuPrvMemFault(ArmCpu* cpu, uint32_t vaddr, uint_fast8_t size, bool write, uint_fast8_t* fsrP, uint_fast8_t fsr,
+                    uint_fast8_t memAccessFlags)
+{
+    if (fsrP)
+        *fsrP = fsr;
+    if (!(memAccessFlags & MEM_ACCCESS_FLAG_NOERROR)) {
+        fprintf(stderr, "%c of %u bytes to 0x%08x failed!\n", write ? 'W' : 'R', (unsigned)size, (unsigned)vaddr);
+        if (cpuPrvDebuggerAttached(cpu))
+            gdbStubDebugBreakRequested(cpu->debugStub);
+    }
+    return false;
+}
+
+bool cpuMemOpExternal(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bool write)
+{
+    return cpuPrvMemOpEx(cpu, buf, vaddr, size, write, true, nullptr, MEM_ACCCESS_FLAG_NOERROR);
+}
+
+void cpuIrq(ArmCpu* cpu, bool fiq, bool raise)
+{
+    uint16_t& waiting = fiq ? cpu->waitingFiqs : cpu->waitingIrqs;
+    if (raise)
+        waiting++;
+    else if (waiting)
+        waiting--;
+    else
+        fputs(fiq ? "Cannot unraise FIQ when none raised" : "Cannot unraise IRQ when none raised", stderr);
+}
+
+void cpuCoprocessorRegister(ArmCpu* cpu, uint8_t cpNum, const ArmCoprocessor* coproc)
+{
+    cpu->coproc[cpNum & 15] = *coproc;
+}
+
+uint32_t cpuGetRegExternal(ArmCpu* cpu, uint8_t reg)
+{
+    if (reg < REG_NO_PC)
+        return cpu->regs[reg];
+    switch (reg) {
+    case REG_NO_PC: return cpu->curInstrPC + cpu->T;
+    case ARM_REG_NUM_CPSR: return cpuPrvMaterializeCPSR(cpu);
+    case ARM_REG_NUM_SPSR: return cpu->SPSR;
+    default: return 0;
+    }
+}
+
+void cpuSetReg(ArmCpu* cpu, uint8_t reg, uint32_t val)
+{
+    if (reg < REG_NO_PC)
+        cpu->regs[reg] = val;
+    else if (reg == REG_NO_PC)
+        cpuPrvSetPC(cpu, val);
+    else if (reg == ARM_REG_NUM_CPSR) {
+        cpuPrvSetPSRlo8(cpu, uint8_t(val));
+        cpuPrvSetPSRflags(cpu, val);
+    }
+}
+
+void cpuSetVectorAddr(ArmCpu* cpu, uint32_t adr) { cpu->vectorBase = adr; }
+uint16_t cpuGetCPAR(ArmCpu* cpu) { return cpu->CPAR; }
+void cpuSetCPAR(ArmCpu* cpu, uint16_t cpar) { cpu->CPAR = cpar; }
+uint32_t cpuGetPid(ArmCpu* cpu) { return cpu->pid; }
+void cpuSetPid(ArmCpu* cpu, uint32_t pid) { cpu->pid = pid; }
+
+// Interrupts and the delayed MMU switch, taken at the start of a step.
+static void cpuPrvStepPending(ArmCpu* cpu)
+{
+    if (cpu->waitingFiqs && !cpu->F)
+        cpuPrvException(cpu, ARM_VECTOR_OFFT_FIQ, cpu->regs[REG_NO_PC] + 4,
+                        ARM_SR_MODE_FIQ | ARM_SR_I | ARM_SR_F);
+    else if (cpu->waitingIrqs && !cpu->I)
+        cpuPrvException(cpu, ARM_VECTOR_OFFT_IRQ, cpu->regs[REG_NO_PC] + 4, ARM_SR_MODE_IRQ | ARM_SR_I);
+
+    ArmCP15* cp15 = cpu->cp15;
+    if (cp15->mmuSwitchCy && !--cp15->mmuSwitchCy)
+        cp15Cycle(cp15);
+}
+
+// Sets curInstrPC and gives a connected debugger its look at the PC; it may
+// stop here and change registers, so the PC is read again afterwards.
+static inline uint32_t cpuPrvStepStart(ArmCpu* cpu, bool thumb)
+{
+    cpu->curInstrPC = cpu->regs[REG_NO_PC];
+    if (cpuPrvDebuggerAttached(cpu)) [[unlikely]] {
+        gdbStubReportPc(cpu->debugStub, cpu->regs[REG_NO_PC], thumb);
+        cpu->curInstrPC = cpu->regs[REG_NO_PC];
+    }
+    return cpu->curInstrPC;
+}
+
+// Fetches `sz` instruction bytes at the PC through the instruction cache; a
+// fault takes the prefetch abort. (The cache ignores the PC's bits below the
+// instruction size, so a misaligned PC fetches safely from the aligned slot.)
+static inline bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileged, void* buf)
+{
+    uint_fast8_t fsr = 0;
+    if (icacheFetch(cpu->ic, cpuPrvFcse(cpu, pc), sz, privileged, &fsr, buf)) [[likely]]
+        return true;
+    cpuPrvHandleMemErr(cpu, pc, sz, false, true, fsr);
+    return false;
+}
+
+void cpuCycle(ArmCpu* cpu)
+{
+    if (cpu->waitingFiqs | cpu->waitingIrqs | cpu->cp15->mmuSwitchCy) [[unlikely]]
+        cpuPrvStepPending(cpu);
+
+    // State and privilege are this step's even if a debugger changes them.
+    const bool privileged = cpu->M != ARM_SR_MODE_USR;
+    if (cpu->T) {
+        cpuPrvCycleThumb(cpu, privileged);
+        return;
+    }
+    const uint32_t pc = cpuPrvStepStart(cpu, false);
+    uint32_t instr;
+    if (!cpuPrvFetch(cpu, pc, 4, privileged, &instr))
+        return;
+    cpu->regs[REG_NO_PC] = pc + 4;
+    cpuPrvExecInstr(cpu, instr, false, privileged, false);
+}
+
+void cpuPrvCycleThumb(ArmCpu* cpu, bool)
+{
+    emuStop("Thumb state at 0x%08x is not supported yet\n", (unsigned)cpu->regs[REG_NO_PC]);
+}
