@@ -11,15 +11,20 @@
 #include "keys.h"
 #include "mem.h"
 #include "pxa_GPIO.h"
+#include "pxa_I2C.h"
+#include "pxa_I2S.h"
 #include "pxa_IC.h"
 #include "pxa_PwrClk.h"
 #include "pxa_RTC.h"
+#include "pxa_SSP.h"
 #include "pxa_TIMR.h"
+#include "pxa_UART.h"
 #include "util.h"
 
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 
 static constexpr uint32_t CACHE_TYPE_XSCALE = 0x0B16A16A;
@@ -31,6 +36,9 @@ static_assert(SDL_INIT_ALL == SDL_INIT_EVERYTHING);
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
 // clear.
 static constexpr uint32_t PERIOD_TIMR = 0x7;
+static constexpr uint32_t PERIOD_SSP = 0xFF;
+static constexpr uint32_t PERIOD_I2S = 0x7FF;
+static constexpr uint32_t PERIOD_UART = 0xFF;
 static constexpr uint32_t PERIOD_RTC = 0xFFFFFF;  // 2^24 turns make a second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
 
@@ -53,6 +61,32 @@ static void socPrvRamInit(SoC* soc)
     uint32_t* buf = socPrvAllocSpace(size, "cannot alloc RAM space\n");
     soc->ram = ramInit(soc->mem, RAM_BASE, size, buf);
     soc->ramMirror = ramInit(soc->mem, RAM_BASE + size, size, buf);
+}
+
+// FFUART, HWUART (not on the PXA27x), STUART, BTUART: the order of their
+// bus regions.
+static void socPrvUartsInit(SoC* soc, bool gen2)
+{
+    soc->ffUart = socUartInit(soc->mem, soc->ic, PXA_FFUART_BASE, PXA_I_FFUART);
+    if (!gen2)
+        soc->hwUart = socUartInit(soc->mem, soc->ic, PXA_HWUART_BASE, PXA_I_HWUART);
+    soc->stUart = socUartInit(soc->mem, soc->ic, PXA_STUART_BASE, PXA_I_STUART);
+    soc->btUart = socUartInit(soc->mem, soc->ic, PXA_BTUART_BASE, PXA_I_BTUART);
+}
+
+// SSP1 on every revision; NSSP and, on the PXA26x, ASSP before the PXA27x,
+// which has SSP2 and SSP3 instead.
+static void socPrvSspsInit(SoC* soc, uint_fast8_t socRev)
+{
+    soc->ssp[0] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_SSP1_BASE, PXA_I_SSP, PXA_SSP1_DMA_BASE);
+    if (socRev != 2) {
+        soc->ssp[1] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_NSSP_BASE, PXA_I_NSSP, PXA_NSSP_DMA_BASE);
+        if (socRev == 1)
+            soc->ssp[2] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_ASSP_BASE, PXA_I_ASSP, PXA_ASSP_DMA_BASE);
+    } else {
+        soc->ssp[1] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_SSP2_BASE, PXA_I_SSP2, PXA_SSP2_DMA_BASE);
+        soc->ssp[2] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_SSP3_BASE, PXA_I_SSP3, PXA_SSP3_DMA_BASE);
+    }
 }
 
 static void socPrvSdlInit()
@@ -81,13 +115,26 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->gpio = socGpioInit(soc->mem, soc->ic, socRev);
     soc->tmr = pxaTimrInit(soc->mem, soc->ic);
     soc->rtc = pxaRtcInit(soc->mem, soc->ic);
+    socPrvUartsInit(soc, gen2);
     soc->pwrClk = pxaPwrClkInit(soc->cpu, soc->mem);
+    soc->i2c = socI2cInit(soc->mem, soc->ic, soc->dma);
+    socPrvSspsInit(soc, socRev);
+    soc->i2s = socI2sInit(soc->mem, soc->ic, soc->dma);
     // Every PXA board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
 
     SocPeriphs sp = {};
     sp.mem = soc->mem;
     sp.gpio = soc->gpio;
+    sp.i2c = soc->i2c;
+    sp.i2s = soc->i2s;
+    sp.ssp = soc->ssp[0];
+    sp.ssp2 = soc->ssp[1];
+    sp.ssp3 = soc->ssp[2];
+    sp.uarts[0] = soc->ffUart;
+    sp.uarts[1] = soc->hwUart;
+    sp.uarts[2] = soc->stUart;
+    sp.uarts[3] = soc->btUart;
     deviceSetup(&sp, soc->kp, soc->vSD, nandFile);
 
     socPrvSdlInit();
@@ -129,6 +176,20 @@ static void socPrvHostEvent(SoC* soc)
     }
 }
 
+static void socPrvSspPeriodic(SoC* soc)
+{
+    for (SocSsp* ssp : soc->ssp)
+        if (ssp)
+            socSspPeriodic(ssp);
+}
+
+static void socPrvUartProcess(SoC* soc)
+{
+    for (SocUart* uart : {soc->ffUart, soc->hwUart, soc->stUart, soc->btUart})
+        if (uart)
+            socUartProcess(uart);
+}
+
 void socRun(SoC* soc)
 {
     // The schedule is masks of the counter's low bits, so it runs on unchanged
@@ -138,6 +199,12 @@ void socRun(SoC* soc)
         cycles++;
         if (!(cycles & PERIOD_TIMR))
             pxaTimrTick(soc->tmr);
+        if (!(cycles & PERIOD_SSP))
+            socPrvSspPeriodic(soc);
+        if (!(cycles & PERIOD_I2S))
+            socI2sPeriodic(soc->i2s);
+        if (!(cycles & PERIOD_UART))
+            socPrvUartProcess(soc);
         devicePeriodic(cycles);
         if (!(cycles & PERIOD_RTC))
             pxaRtcUpdate(soc->rtc);

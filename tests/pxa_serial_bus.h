@@ -1,0 +1,26 @@
+// A bus with the PXA interrupt controller on it, for the tests of the serial
+// units: a test creates its unit on the bus directly, reaches the registers
+// as a bus master does, and reads the unit's interrupt line from ICPR.
+#pragma once
+
+#include "mem.h"
+#include "soc_IC.h"
+
+#include <cstdint>
+
+struct ArmCpu;
+
+struct SerialBus {
+    ArmMem* mem;
+    ArmCpu* cpu;
+    SocIc* ic;
+
+    SerialBus();
+    // What the bus answers, without stopping the emulation on a refusal.
+    bool access(uint32_t pa, uint8_t size, bool write, void* buf);
+    // Word accesses that must be accepted (a refusal fails the test).
+    uint32_t rd(uint32_t pa);
+    void wr(uint32_t pa, uint32_t v);
+    // Whether the unit drives interrupt line n.
+    bool line(uint8_t n);
+};
