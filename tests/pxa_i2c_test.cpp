@@ -68,13 +68,10 @@ struct Chip {
     }
 };
 
-class PxaI2c : public testing::Test {
+class PxaI2c : public SerialTest {
 protected:
-    SerialBus bus;
     SocI2c* i2c = socI2cInit(bus.mem, bus.ic, nullptr);
     std::vector<std::string> log;
-    uint32_t rd(uint32_t pa) { return bus.rd(pa); }
-    void wr(uint32_t pa, uint32_t v) { bus.wr(pa, v); }
     void send(uint8_t byte, uint32_t icr)
     {
         wr(IDBR, byte);

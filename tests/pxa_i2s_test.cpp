@@ -19,12 +19,9 @@ constexpr uint32_t SADR = PXA_I2S_BASE + 0x80;
 
 constexpr uint32_t TNF = 0x01, RNE = 0x02, TFS = 0x08, RFS = 0x10, TUR = 0x20, ROR = 0x40;
 
-class PxaI2s : public testing::Test {
+class PxaI2s : public SerialTest {
 protected:
-    SerialBus bus;
     SocI2s* i2s = socI2sInit(bus.mem, bus.ic, nullptr);
-    uint32_t rd(uint32_t pa) { return bus.rd(pa); }
-    void wr(uint32_t pa, uint32_t v) { bus.wr(pa, v); }
     void step(unsigned n = 1)
     {
         while (n--)

@@ -7,6 +7,7 @@
 #include "soc_IC.h"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 
 struct ArmCpu;
 
@@ -23,4 +24,12 @@ struct SerialBus {
     void wr(uint32_t pa, uint32_t v);
     // Whether the unit drives interrupt line n.
     bool line(uint8_t n);
+};
+
+// The base of the units' test fixtures.
+class SerialTest : public testing::Test {
+protected:
+    SerialBus bus;
+    uint32_t rd(uint32_t pa) { return bus.rd(pa); }
+    void wr(uint32_t pa, uint32_t v) { bus.wr(pa, v); }
 };

@@ -43,12 +43,9 @@ struct Client {
     }
 };
 
-class PxaSsp : public testing::Test {
+class PxaSsp : public SerialTest {
 protected:
-    SerialBus bus;
     SocSsp* ssp = socSspInit(bus.mem, bus.ic, nullptr, BASE, PXA_I_SSP, PXA_SSP1_DMA_BASE);
-    uint32_t rd(uint32_t pa) { return bus.rd(pa); }
-    void wr(uint32_t pa, uint32_t v) { bus.wr(pa, v); }
     void step(unsigned n = 1)
     {
         while (n--)

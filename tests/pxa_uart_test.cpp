@@ -39,15 +39,12 @@ struct Line {
     static void write(uint_fast16_t c, void* ud) { static_cast<Line*>(ud)->out.push_back(uint16_t(c)); }
 };
 
-class PxaUart : public testing::Test {
+class PxaUart : public SerialTest {
 protected:
-    SerialBus bus;
     SocUart* uart = socUartInit(bus.mem, bus.ic, BASE, PXA_I_FFUART);
     Line host;
 
     void attach() { socUartSetFuncs(uart, Line::read, Line::write, &host); }
-    uint32_t rd(uint32_t pa) { return bus.rd(pa); }
-    void wr(uint32_t pa, uint32_t v) { bus.wr(pa, v); }
     void process(unsigned n = 1)
     {
         while (n--)

@@ -302,12 +302,19 @@ static uint8_t socUartPrvRbrRead(SocUart* uart)
     return v;
 }
 
+// With DLAB set the first two indices are the divisor latch.
+static bool socUartPrvIsDivisor(const SocUart* uart, uint32_t idx)
+{
+    return (uart->LCR & UART_LCR_DLAB) && idx <= reg::IER_DLH;
+}
+
 static uint8_t socUartPrvRegRead(SocUart* uart, uint32_t idx)
 {
-    const bool dlab = uart->LCR & UART_LCR_DLAB;
+    if (socUartPrvIsDivisor(uart, idx))
+        return idx == reg::RBR_THR_DLL ? uart->DLL : uart->DLH;
     switch (idx) {
-    case reg::RBR_THR_DLL: return dlab ? uart->DLL : socUartPrvRbrRead(uart);
-    case reg::IER_DLH: return dlab ? uart->DLH : uart->IER;
+    case reg::RBR_THR_DLL: return socUartPrvRbrRead(uart);
+    case reg::IER_DLH: return uart->IER;
     case reg::IIR_FCR: return uart->IIR;
     case reg::LCR: return uart->LCR;
     case reg::MCR: return uart->MCR;
@@ -355,22 +362,15 @@ static void socUartPrvFcrWrite(SocUart* uart, uint8_t v)
 
 static void socUartPrvRegWrite(SocUart* uart, uint32_t idx, uint8_t v)
 {
-    const bool dlab = uart->LCR & UART_LCR_DLAB;
+    // The divisor is only stored (no baud rate is modelled), and a divisor
+    // write leaves the interrupt state as it is.
+    if (socUartPrvIsDivisor(uart, idx)) {
+        (idx == reg::RBR_THR_DLL ? uart->DLL : uart->DLH) = v;
+        return;
+    }
     switch (idx) {
-    case reg::RBR_THR_DLL:
-        if (dlab) {
-            uart->DLL = v;
-            return;
-        }
-        socUartPrvSendChar(uart, v);
-        break;
-    case reg::IER_DLH:
-        if (dlab) {
-            uart->DLH = v;
-            return;
-        }
-        socUartPrvIerWrite(uart, v);
-        break;
+    case reg::RBR_THR_DLL: socUartPrvSendChar(uart, v); break;
+    case reg::IER_DLH: socUartPrvIerWrite(uart, v); break;
     case reg::IIR_FCR: socUartPrvFcrWrite(uart, v); break;
     case reg::LCR:
         // Ending a break sends it.
