@@ -1,7 +1,8 @@
 @ A console driver on the FFUART as boot loaders write one: 115200 8N1, a
 @ line sent with the FIFOs off (waiting for THRE before each byte), a longer
 @ one with the FIFOs on (waiting for TDRQ, which only asks while the FIFO is
-@ at most half full), then waiting for the transmitter to drain. It reports
+@ at most half full), each followed by waiting for the transmitter to drain
+@ (a driver does before it touches the FIFO control). It reports
 @ how often it had to wait and the final status, then polls for input for
 @ ever, counting its polls.
 @ Mailbox: 1 waits with the FIFOs off, 2 waits with the FIFOs on, 3 LSR and
@@ -48,16 +49,14 @@ reset:
     adr     r1, line_plain
     bl      puts
     str     r4, [r6, #4]
+    bl      drain                   @ resetting the FIFOs drops what is in flight
 
     mov     r0, #0x07               @ FIFOs on, both reset
     strb    r0, [r5, #FCR]
     adr     r1, line_fifo
     bl      puts
     str     r4, [r6, #8]
-
-1:  ldr     r0, [r5, #LSR]
-    tst     r0, #LSR_TEMT
-    beq     1b
+    bl      drain
     str     r0, [r6, #12]
     ldr     r0, [r5, #IIR]
     str     r0, [r6, #16]
@@ -88,6 +87,13 @@ puts:
     beq     2b
     str     r2, [r5, #THR]
     b       1b
+
+@ Waits until the transmitter is empty; returns the last LSR in r0.
+drain:
+    ldr     r0, [r5, #LSR]
+    tst     r0, #LSR_TEMT
+    beq     drain
+    mov     pc, lr
 
 irq_handler:
 fiq_handler:
