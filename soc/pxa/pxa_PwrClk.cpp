@@ -18,6 +18,12 @@ constexpr uint32_t CKEN = 0x04;
 constexpr uint32_t OSCC = 0x08;
 }  // namespace clk
 
+// Run mode from the boot clocks (CCCR), the clocks of every unit on but the
+// few that start off (CKEN), oscillator on and stable (OSCC: OON and OOK).
+static constexpr uint32_t CCCR_RESET = 0x122;
+static constexpr uint32_t CKEN_RESET = 0x179EF;
+static constexpr uint32_t OSCC_RESET = 3;
+
 namespace pwr {
 // Offsets 0x00-0x30, kept as plain storage: PMCR, PSSR, PSPR, PWER, PRER,
 // PFER, PEDR, PCFR, PGSR0-PGSR3, RCSR.
@@ -143,9 +149,9 @@ PxaPwrClk* pxaPwrClkInit(ArmCpu* cpu, ArmMem* physMem)
 {
     PxaPwrClk* pc = unitAlloc<PxaPwrClk>("cannot alloc PWRCLKMGR");
     pc->cpu = cpu;
-    pc->CCCR = 0x122;
-    pc->CKEN = 0x179EF;
-    pc->OSCR = 3;
+    pc->CCCR = CCCR_RESET;
+    pc->CKEN = CKEN_RESET;
+    pc->OSCR = OSCC_RESET;
     memcpy(pc->pwrRegs, kPwrRegsReset, sizeof pc->pwrRegs);
 
     const ArmCoprocessor cp14 = {pxaPwrClkPrvCoproc14regXferFunc, nullptr, nullptr, nullptr, pc};

@@ -10,16 +10,19 @@
 #include "device.h"
 #include "keys.h"
 #include "mem.h"
+#include "pxa_DMA.h"
 #include "pxa_GPIO.h"
 #include "pxa_I2C.h"
 #include "pxa_I2S.h"
 #include "pxa_IC.h"
+#include "pxa_LCD.h"
 #include "pxa_PwrClk.h"
 #include "pxa_RTC.h"
 #include "pxa_SSP.h"
 #include "pxa_TIMR.h"
 #include "pxa_UART.h"
 #include "util.h"
+#include "vSD.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -37,16 +40,19 @@ static_assert(SDL_INIT_ALL == SDL_INIT_EVERYTHING);
 // clear.
 static constexpr uint32_t PERIOD_TIMR = 0x7;
 static constexpr uint32_t PERIOD_SSP = 0xFF;
+static constexpr uint32_t PERIOD_DMA = 0xFF;
 static constexpr uint32_t PERIOD_I2S = 0x7FF;
 static constexpr uint32_t PERIOD_UART = 0xFF;
+static constexpr uint32_t PERIOD_LCD = 0x1FFF;
 static constexpr uint32_t PERIOD_RTC = 0xFFFFFF;  // 2^24 turns make a second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
 
 static bool mMouseDown;
 
+// Memory starts zeroed, so that every run of a ROM starts from the same state.
 static uint32_t* socPrvAllocSpace(uint32_t size, const char* failMsg)
 {
-    uint32_t* buf = new (std::nothrow) uint32_t[size / sizeof(uint32_t)];
+    uint32_t* buf = new (std::nothrow) uint32_t[size / sizeof(uint32_t)]();
     if (!buf) {
         fputs(failMsg, stderr);
         abort();
@@ -98,18 +104,18 @@ static void socPrvSdlInit()
     atexit(SDL_Quit);
 }
 
-SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPieces,
-             [[maybe_unused]] uint32_t sdNumSectors, [[maybe_unused]] SdSectorR sdR, [[maybe_unused]] SdSectorW sdW,
-             FILE* nandFile, int gdbPort, uint_fast8_t socRev)
+SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPieces, uint32_t sdNumSectors,
+             SdSectorR sdR, SdSectorW sdW, FILE* nandFile, int gdbPort, uint_fast8_t socRev)
 {
     const bool gen2 = socRev == 2;
+    const uint32_t cpuid = gen2 ? CPUID_PXA270 : socRev == 1 ? CPUID_PXA260 : CPUID_PXA255;
     SoC* soc = unitAlloc<SoC>("cannot alloc SOC");
     soc->mem = memInit();
-    soc->cpu = cpuInit(ROM_BASE, soc->mem, true, false, gdbPort, gen2 ? CPUID_PXA270 : CPUID_PXA255,
-                       CACHE_TYPE_XSCALE);
+    soc->cpu = cpuInit(ROM_BASE, soc->mem, true, false, gdbPort, cpuid, CACHE_TYPE_XSCALE);
     socPrvRamInit(soc);
     soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
+    soc->dma = socDmaInit(soc->mem, soc->ic);
     if (gen2)
         soc->sram = ramInit(soc->mem, SRAM_BASE, SRAM_SIZE, socPrvAllocSpace(SRAM_SIZE, "cannot alloc SRAM space\n"));
     soc->gpio = socGpioInit(soc->mem, soc->ic, socRev);
@@ -120,8 +126,17 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->i2c = socI2cInit(soc->mem, soc->ic, soc->dma);
     socPrvSspsInit(soc, socRev);
     soc->i2s = socI2sInit(soc->mem, soc->ic, soc->dma);
+    soc->lcd = pxaLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
     // Every PXA board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
+    // An empty SD image gives no card.
+    if (sdNumSectors) {
+        soc->vSD = vsdInit(sdR, sdW, sdNumSectors);
+        if (!soc->vSD) {
+            fputs("Cannot init vSD", stderr);
+            abort();
+        }
+    }
 
     SocPeriphs sp = {};
     sp.mem = soc->mem;
@@ -201,11 +216,15 @@ void socRun(SoC* soc)
             pxaTimrTick(soc->tmr);
         if (!(cycles & PERIOD_SSP))
             socPrvSspPeriodic(soc);
+        if (!(cycles & PERIOD_DMA))
+            socDmaPeriodic(soc->dma);
         if (!(cycles & PERIOD_I2S))
             socI2sPeriodic(soc->i2s);
         if (!(cycles & PERIOD_UART))
             socPrvUartProcess(soc);
         devicePeriodic(cycles);
+        if (!(cycles & PERIOD_LCD))
+            pxaLcdFrame(soc->lcd);
         if (!(cycles & PERIOD_RTC))
             pxaRtcUpdate(soc->rtc);
         if (!(cycles & PERIOD_HOST_EVENT))

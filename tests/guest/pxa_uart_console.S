@@ -25,12 +25,7 @@
 #define LSR_TDRQ        0x20
 #define LSR_TEMT        0x40
 
-    .section .text.start, "ax"
-    .global _start
-_start:
-    VECTORS
-reset:
-    STACKS
+    START
     ldr     r5, =FFUART_BASE
     ldr     r6, =MAILBOX
     mov     r0, #0x83               @ DLAB, 8 bits, 1 stop, no parity

@@ -10,7 +10,8 @@
 #include <time.h>
 #include <unistd.h>
 
-ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeoutSec)
+ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeoutSec,
+                     const std::string& termOn)
 {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) || pipe(errPipe))
@@ -40,6 +41,7 @@ ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&r.out, &r.err};
     int open = 2;
+    bool termSent = false;
     while (open > 0) {
         const int left = int(deadline - time(nullptr));
         if (left <= 0) {
@@ -55,6 +57,10 @@ ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std
             const ssize_t n = read(fds[i].fd, buf, sizeof buf);
             if (n > 0) {
                 sinks[i]->append(buf, size_t(n));
+                if (!termOn.empty() && !termSent && r.err.find(termOn) != std::string::npos) {
+                    kill(pid, SIGTERM);
+                    termSent = true;
+                }
             } else {
                 close(fds[i].fd);
                 fds[i].fd = -1;

@@ -11,6 +11,7 @@ struct ChildResult {
 };
 
 // Runs `argv` (argv[0] is the path) with the extra environment entries
-// ("NAME=value"), stdin from /dev/null, killing it after `timeoutSec`.
+// ("NAME=value"), stdin from /dev/null, killing it after `timeoutSec`. With
+// `termOn` given, the child gets SIGTERM once its standard error holds it.
 ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-                     int timeoutSec = 30);
+                     int timeoutSec = 30, const std::string& termOn = {});

@@ -53,6 +53,7 @@ public:
     std::string flags() const;
     void setFlags(const std::string& letters);
 
+    uint32_t romSize() const { return uint32_t(rom.size()); }
     uint32_t read32(uint32_t pa) const;
     void write32(uint32_t pa, uint32_t v);
 

@@ -1,0 +1,129 @@
+@ Register addresses and helpers for the PXA guest programs.
+
+#define MAILBOX         0xA0000000      /* word 0: done marker, then results */
+#define MAILBOX_DONE    0x600D600D
+#define STACK_TOP       0xA0010000
+
+#define IC_BASE         0x40D00000
+#define ICIP            0x00
+#define ICMR            0x04
+#define ICLR            0x08
+#define ICFP            0x0C
+#define ICPR            0x10
+
+#define TIMR_BASE       0x40A00000
+#define OSMR0           0x00
+#define OSCR            0x10
+#define OSSR            0x14
+#define OIER            0x1C
+
+#define RTC_BASE        0x40900000
+#define RCNR            0x00
+#define RTSR            0x08
+
+#define CLK_BASE        0x41300000
+#define PWR_BASE        0x40F00000
+
+#define DMA_BASE        0x40000000
+#define DCSR0           0x000
+#define DINT            0x0F0
+#define DDADR0          0x200
+
+#define LCD_BASE        0x44000000
+#define LCCR0           0x000
+#define LCCR1           0x004
+#define LCCR2           0x008
+#define LCCR3           0x00C
+#define FBR0            0x020
+#define LCSR            0x038
+#define FDADR0          0x200
+
+#define I_LCD           17
+#define I_DMA           25
+#define I_TIMR0         26
+#define I_RTC_HZ        30
+
+@ The exception vectors at address 0: reset to `reset`, IRQ and FIQ to the
+@ program's handlers, undefined instructions to `und_handler`, the rest hang.
+.macro VECTORS
+    b       reset
+    b       und_handler
+    b       .
+    b       .
+    b       .
+    b       .
+    b       irq_handler
+    b       fiq_handler
+.endm
+
+@ Stacks for the IRQ, FIQ and UND modes below STACK_TOP, then back to SVC
+@ with both interrupts still masked.
+.macro STACKS
+    msr     cpsr_c, #0xD2
+    ldr     sp, =STACK_TOP
+    msr     cpsr_c, #0xD1
+    ldr     sp, =STACK_TOP - 0x400
+    msr     cpsr_c, #0xDB
+    ldr     sp, =STACK_TOP - 0x800
+    msr     cpsr_c, #0xD3
+    ldr     sp, =STACK_TOP - 0xC00
+.endm
+
+@ The program's start at address 0: the vectors, then at `reset` the stacks;
+@ the program goes on in SVC mode with both interrupts masked.
+.macro START
+    .section .text.start, "ax"
+    .global _start
+_start:
+    VECTORS
+reset:
+    STACKS
+.endm
+
+@ OS timer 0 matching at `match`, enabled in the timer and unmasked in the
+@ interrupt controller; leaves r5 = TIMR_BASE and r6 = IC_BASE.
+.macro TIMER0_IRQ match
+    ldr     r5, =TIMR_BASE
+    ldr     r6, =IC_BASE
+    mov     r0, #1 << I_TIMR0
+    str     r0, [r6, #ICMR]
+    ldr     r0, =\match
+    str     r0, [r5, #OSMR0]
+    mov     r0, #1
+    str     r0, [r5, #OIER]
+.endm
+
+@ Results go to successive mailbox words through r11.
+.macro RECORD reg
+    str     \reg, [r11], #4
+.endm
+
+@ An MRC into r1 preloaded with a marker, so that a transfer that writes
+@ nothing shows, recorded.
+.macro MRC_RECORD cp, op1, crn, crm, op2
+    mvn     r1, #0
+    mrc     \cp, \op1, r1, \crn, \crm, \op2
+    RECORD  r1
+.endm
+
+@ An undefined-instruction handler that counts in r10 and goes on with the
+@ next instruction.
+.macro COUNTING_UND_HANDLER
+und_handler:
+    add     r10, r10, #1
+    movs    pc, lr
+.endm
+
+@ Lets the guest use coprocessors 0-13 (CPAR in CP15 register 15).
+.macro ALLOW_COPROCESSORS
+    ldr     r0, =0x3FFF
+    mcr     p15, 0, r0, c15, c1, 0
+.endm
+
+@ Marks the mailbox done and spins.
+.macro DONE
+    ldr     r0, =MAILBOX
+    ldr     r1, =MAILBOX_DONE
+    str     r1, [r0]
+    b       .
+.endm
