@@ -13,6 +13,7 @@
 // records at the same addresses. ORVEX_DIFF_SEED and ORVEX_DIFF_COUNT
 // override the seed and the number of sequences of each test.
 #include "machine.h"
+#include "qemu_user.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -345,21 +346,10 @@ public:
     // Runs the runner under qemu-arm; empty on failure.
     std::vector<Outcome> runQemu(std::string* err) const
     {
-        char dir[] = "/tmp/orvex-diff-XXXXXX";
-        if (!mkdtemp(dir)) {
-            *err = "mkdtemp failed";
-            return {};
-        }
-        const std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out";
-        std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(blob.data()), blob.size() * 4);
-        const std::string cmd = std::string(QEMU_ARM) + " -cpu arm946 " + ORVEX_GUEST_DIR + "/cpu_diff_runner.elf <" +
-                                in + " >" + out;
-        const int rc = system(cmd.c_str());
-        std::ifstream o(out, std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(o), std::istreambuf_iterator<char>()};
-        unlink(in.c_str());
-        unlink(out.c_str());
-        rmdir(dir);
+        const QemuRun run = qemuUserRun(QEMU_ARM, "arm946", std::string(ORVEX_GUEST_DIR) + "/cpu_diff_runner.elf",
+                                        blob.data(), blob.size() * 4);
+        const int rc = run.status;
+        const std::vector<char>& bytes = run.out;
         const size_t per = 64 + SCRATCH;
         if (rc != 0 || bytes.size() != per * sequences.size()) {
             *err = "qemu-arm exited with " + std::to_string(rc) + " after " + std::to_string(bytes.size() / per) +

@@ -70,7 +70,7 @@ struct Chip {
 
 class PxaI2c : public SerialTest {
 protected:
-    SocI2c* i2c = socI2cInit(bus.mem, bus.ic, nullptr);
+    SocI2c* i2c = socI2cInit(bus.mem, bus.ic, bus.dma);
     std::vector<std::string> log;
     void send(uint8_t byte, uint32_t icr)
     {

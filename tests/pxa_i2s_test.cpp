@@ -1,7 +1,7 @@
 // The PXA I2S controller: registers, samples through the FIFOs, the periodic
-// loopback and its status. The DMA request lines are SASR0's service-request
-// bits, which drive them.
+// loopback, its status, interrupt and DMA request lines.
 #include "pxa_I2S.h"
+#include "pxa_DMA.h"
 #include "pxa_IC.h"
 #include "pxa_serial_bus.h"
 
@@ -21,7 +21,7 @@ constexpr uint32_t TNF = 0x01, RNE = 0x02, TFS = 0x08, RFS = 0x10, TUR = 0x20, R
 
 class PxaI2s : public SerialTest {
 protected:
-    SocI2s* i2s = socI2sInit(bus.mem, bus.ic, nullptr);
+    SocI2s* i2s = socI2sInit(bus.mem, bus.ic, bus.dma);
     void step(unsigned n = 1)
     {
         while (n--)
@@ -121,6 +121,22 @@ TEST_F(PxaI2s, ThresholdsGovernTheServiceRequests)
     EXPECT_FALSE(irq()) << "one left: at the threshold";
     step();
     EXPECT_TRUE(irq());
+}
+
+TEST_F(PxaI2s, DmaRequestsFollowTheServiceRequests)
+{
+    EXPECT_FALSE(bus.dmaRequest(DMA_CMR_I2S_TX)) << "status is first computed at the first FIFO event";
+    wr(SADR, 1);
+    EXPECT_TRUE(bus.dmaRequest(DMA_CMR_I2S_TX));
+    EXPECT_FALSE(bus.dmaRequest(DMA_CMR_I2S_RX));
+    wr(SACR0, 0x0700);  // receive above 0
+    step();
+    EXPECT_TRUE(bus.dmaRequest(DMA_CMR_I2S_RX));
+    for (uint32_t i = 0; i < 16; i++)
+        wr(SADR, i);
+    EXPECT_FALSE(bus.dmaRequest(DMA_CMR_I2S_TX)) << "full";
+    rd(SADR);
+    EXPECT_FALSE(bus.dmaRequest(DMA_CMR_I2S_RX));
 }
 
 TEST_F(PxaI2s, FifoLimits)

@@ -1,17 +1,14 @@
 #include "pxa_serial_bus.h"
 
 #include "CPU.h"
+#include "pxa_DMA.h"
 #include "pxa_IC.h"
-#include "soc_DMA.h"
 
 #include <gtest/gtest.h>
 
-// Until the DMA controller is linked in, the request lines go nowhere; the
-// tests read them from the units' status registers, which drive them.
-__attribute__((weak)) void socDmaExternalReq(SocDma*, uint_fast8_t, bool) {}
-
 SerialBus::SerialBus()
-    : mem(memInit()), cpu(cpuInit(0, mem, true, false, -1, 0x69052D06, 0x0B16A16A)), ic(socIcInit(cpu, mem, 0))
+    : mem(memInit()), cpu(cpuInit(0, mem, true, false, -1, 0x69052D06, 0x0B16A16A)), ic(socIcInit(cpu, mem, 0)),
+      dma(socDmaInit(mem, ic))
 {
 }
 
@@ -36,4 +33,14 @@ void SerialBus::wr(uint32_t pa, uint32_t v)
 bool SerialBus::line(uint8_t n)
 {
     return rd(PXA_IC_BASE + 0x10 /* ICPR */) >> n & 1;
+}
+
+bool SerialBus::dmaRequest(uint8_t n)
+{
+    constexpr uint32_t DCSR0 = PXA_DMA_BASE + 0x000, DCSR_REQPEND = 1u << 8, DRCMR_MAPVLD = 0x80;
+    const uint32_t drcmr = PXA_DMA_BASE + (n < 64 ? 0x100 + 4 * n : 0x1100 + 4 * (n - 64));
+    wr(drcmr, DRCMR_MAPVLD);
+    const bool pending = rd(DCSR0) & DCSR_REQPEND;
+    wr(drcmr, 0);
+    return pending;
 }

@@ -1,5 +1,6 @@
-// The PXA SSP port: registers, FIFO status, clients and loopback. The DMA
-// request lines are SSSR's service-request bits, which drive them.
+// The PXA SSP port: registers, FIFO status, clients and loopback, the
+// interrupt and the DMA request lines.
+#include "pxa_DMA.h"
 #include "pxa_IC.h"
 #include "pxa_SSP.h"
 #include "pxa_serial_bus.h"
@@ -45,7 +46,7 @@ struct Client {
 
 class PxaSsp : public SerialTest {
 protected:
-    SocSsp* ssp = socSspInit(bus.mem, bus.ic, nullptr, BASE, PXA_I_SSP, PXA_SSP1_DMA_BASE);
+    SocSsp* ssp = socSspInit(bus.mem, bus.ic, bus.dma, BASE, PXA_I_SSP, DMA_CMR_SSP_RX);
     void step(unsigned n = 1)
     {
         while (n--)
@@ -161,6 +162,33 @@ TEST_F(PxaSsp, ThresholdsGovernTheServiceRequests)
     EXPECT_TRUE(rd(SSSR) & RFS);
     rd(SSDR);
     EXPECT_FALSE(rd(SSSR) & RFS);
+}
+
+TEST_F(PxaSsp, DmaRequestsFollowTheServiceRequests)
+{
+    EXPECT_TRUE(bus.dmaRequest(DMA_CMR_SSP_TX)) << "the empty transmit FIFO asks from the start";
+    EXPECT_FALSE(bus.dmaRequest(DMA_CMR_SSP_RX));
+    wr(SSCR1, LBM);
+    wr(SSDR, 1);
+    EXPECT_FALSE(bus.dmaRequest(DMA_CMR_SSP_TX));
+    step();
+    EXPECT_TRUE(bus.dmaRequest(DMA_CMR_SSP_TX));
+    EXPECT_TRUE(bus.dmaRequest(DMA_CMR_SSP_RX));
+    rd(SSDR);
+    EXPECT_FALSE(bus.dmaRequest(DMA_CMR_SSP_RX));
+}
+
+TEST_F(PxaSsp, EachPortDrivesItsOwnRequestPair)
+{
+    SocSsp* ssp3 = socSspInit(bus.mem, bus.ic, bus.dma, PXA_SSP3_BASE, PXA_I_SSP3, DMA_CMR_SSP3_RX);
+    wr(SSDR, 1);
+    EXPECT_TRUE(bus.dmaRequest(DMA_CMR_SSP3_TX));
+    EXPECT_FALSE(bus.dmaRequest(DMA_CMR_SSP_TX));
+    socSspPeriodic(ssp3);
+    EXPECT_FALSE(bus.dmaRequest(DMA_CMR_SSP3_RX)) << "nothing was sent on SSP3";
+    step();
+    EXPECT_TRUE(bus.dmaRequest(DMA_CMR_SSP_RX));
+    EXPECT_FALSE(bus.dmaRequest(DMA_CMR_SSP3_RX));
 }
 
 TEST_F(PxaSsp, InterruptsFollowServiceRequestsAndEnables)

@@ -6,8 +6,8 @@
 // (silence while playback is off). The clock divider is only stored.
 #include "pxa_I2S.h"
 
+#include "pxa_DMA.h"
 #include "pxa_IC.h"
-#include "soc_DMA.h"
 #include "util.h"
 
 #include <cstdio>
@@ -49,9 +49,6 @@ static constexpr uint8_t SADIV_MASK = 0x7F;
 static constexpr uint16_t SACR0_RESET = 0x7700;
 static constexpr uint16_t SASR0_RESET = SASR0_TNF;
 static constexpr uint8_t SADIV_RESET = 0x1A;
-
-static constexpr uint8_t DMA_CMR_I2S_RX = 2;
-static constexpr uint8_t DMA_CMR_I2S_TX = 3;
 
 static constexpr unsigned I2S_FIFO_DEPTH = 16;
 

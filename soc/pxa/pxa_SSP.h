@@ -13,9 +13,3 @@ inline constexpr uint32_t PXA_SSP2_BASE = 0x41700000;
 inline constexpr uint32_t PXA_SSP3_BASE = 0x41900000;
 inline constexpr uint32_t PXA_SSP_SIZE = 0x00010000;
 
-// Each port's DMA request pair: receive at the base, transmit one above.
-inline constexpr uint8_t PXA_SSP1_DMA_BASE = 13;
-inline constexpr uint8_t PXA_NSSP_DMA_BASE = 15;
-inline constexpr uint8_t PXA_ASSP_DMA_BASE = 23;
-inline constexpr uint8_t PXA_SSP2_DMA_BASE = 15;
-inline constexpr uint8_t PXA_SSP3_DMA_BASE = 66;

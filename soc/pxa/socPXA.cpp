@@ -21,6 +21,11 @@
 #include "pxa_SSP.h"
 #include "pxa_TIMR.h"
 #include "pxa_UART.h"
+#include "pxa255_DSP.h"
+#include "pxa255_UDC.h"
+#include "pxa270_KPC.h"
+#include "pxa270_UDC.h"
+#include "pxa270_WMMX.h"
 #include "util.h"
 #include "vSD.h"
 
@@ -80,18 +85,21 @@ static void socPrvUartsInit(SoC* soc, bool gen2)
     soc->btUart = socUartInit(soc->mem, soc->ic, PXA_BTUART_BASE, PXA_I_BTUART);
 }
 
-// SSP1 on every revision; NSSP and, on the PXA26x, ASSP before the PXA27x,
-// which has SSP2 and SSP3 instead.
-static void socPrvSspsInit(SoC* soc, uint_fast8_t socRev)
+// SSP1 on every revision; then NSSP, the PXA25x-type USB device controller
+// and, on the PXA26x, ASSP; or, on the PXA27x, SSP2, SSP3 and its own USB
+// device controller: the order of their bus regions.
+static void socPrvSspsAndUdcInit(SoC* soc, uint_fast8_t socRev)
 {
-    soc->ssp[0] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_SSP1_BASE, PXA_I_SSP, PXA_SSP1_DMA_BASE);
+    soc->ssp[0] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_SSP1_BASE, PXA_I_SSP, DMA_CMR_SSP_RX);
     if (socRev != 2) {
-        soc->ssp[1] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_NSSP_BASE, PXA_I_NSSP, PXA_NSSP_DMA_BASE);
+        soc->ssp[1] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_NSSP_BASE, PXA_I_NSSP, DMA_CMR_NSSP_RX);
+        soc->udc1 = pxa255UdcInit(soc->mem, soc->ic, soc->dma);
         if (socRev == 1)
-            soc->ssp[2] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_ASSP_BASE, PXA_I_ASSP, PXA_ASSP_DMA_BASE);
+            soc->ssp[2] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_ASSP_BASE, PXA_I_ASSP, DMA_CMR_ASSP_RX);
     } else {
-        soc->ssp[1] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_SSP2_BASE, PXA_I_SSP2, PXA_SSP2_DMA_BASE);
-        soc->ssp[2] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_SSP3_BASE, PXA_I_SSP3, PXA_SSP3_DMA_BASE);
+        soc->ssp[1] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_SSP2_BASE, PXA_I_SSP2, DMA_CMR_SSP2_RX);
+        soc->ssp[2] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_SSP3_BASE, PXA_I_SSP3, DMA_CMR_SSP3_RX);
+        soc->udc2 = pxa270UdcInit(soc->mem, soc->ic, soc->dma);
     }
 }
 
@@ -116,15 +124,19 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
     soc->dma = socDmaInit(soc->mem, soc->ic);
-    if (gen2)
+    if (gen2) {
+        soc->wmmx = pxa270wmmxInit(soc->cpu);
+        soc->kpc = pxaKpcInit(soc->mem, soc->ic);
         soc->sram = ramInit(soc->mem, SRAM_BASE, SRAM_SIZE, socPrvAllocSpace(SRAM_SIZE, "cannot alloc SRAM space\n"));
+    } else
+        soc->dsp = pxa255dspInit(soc->cpu);
     soc->gpio = socGpioInit(soc->mem, soc->ic, socRev);
     soc->tmr = pxaTimrInit(soc->mem, soc->ic);
     soc->rtc = pxaRtcInit(soc->mem, soc->ic);
     socPrvUartsInit(soc, gen2);
     soc->pwrClk = pxaPwrClkInit(soc->cpu, soc->mem);
     soc->i2c = socI2cInit(soc->mem, soc->ic, soc->dma);
-    socPrvSspsInit(soc, socRev);
+    socPrvSspsAndUdcInit(soc, socRev);
     soc->i2s = socI2sInit(soc->mem, soc->ic, soc->dma);
     soc->lcd = pxaLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
     // Every PXA board's key matrix has pull-ups.
@@ -150,6 +162,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     sp.uarts[1] = soc->hwUart;
     sp.uarts[2] = soc->stUart;
     sp.uarts[3] = soc->btUart;
+    sp.kpc = gen2 ? soc->kpc : nullptr;
     deviceSetup(&sp, soc->kp, soc->vSD, nandFile);
 
     socPrvSdlInit();
