@@ -4,6 +4,8 @@
 // character and takes in at most one. Characters keep their line conditions
 // (break, framing and parity error) in the bits above the byte while they sit
 // in a FIFO, so the line status follows the character being read.
+// The receive timeout interrupt rides on the receive-data enable; the
+// timeout and modem-status enables (IER bits 4 and 3) are only stored.
 // Not modelled: baud rates (the divisor latch is only stored), modem-status
 // interrupts, IrDA (the guest is told when it selects it) and DMA mode,
 // which stops the emulation.
@@ -13,7 +15,6 @@
 #include "util.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 // Register indices: (address - base) >> 2.
@@ -32,8 +33,6 @@ constexpr uint32_t ISR = 8;
 static constexpr uint8_t UART_IER_DMAE = 0x80;
 static constexpr uint8_t UART_IER_UUE = 0x40;
 static constexpr uint8_t UART_IER_NRZE = 0x20;
-static constexpr uint8_t UART_IER_RTOIE = 0x10;
-static constexpr uint8_t UART_IER_MIE = 0x08;
 static constexpr uint8_t UART_IER_RLSE = 0x04;
 static constexpr uint8_t UART_IER_TIE = 0x02;
 static constexpr uint8_t UART_IER_RAVIE = 0x01;
