@@ -21,3 +21,5 @@ ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std
 inline const std::vector<std::string> kHeadlessSdl = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
 // How often `what` stands in `s` (a program's output, say).
 size_t countOf(const std::string& s, const std::string& what);
+// A TCP port on the loopback interface that is free at the moment of the call.
+int freeLoopbackPort();
