@@ -7,7 +7,6 @@
 #include "keys.h"
 #include "RAM.h"
 #include "soc_GPIO.h"
-#include "vSD.h"
 
 #include <SDL.h>
 #include <cstdint>

@@ -13,10 +13,13 @@ constexpr uint32_t ADD_R8_1 = 0xE2888001;
 constexpr uint32_t BX_LR = 0xE12FFF1E;
 constexpr uint32_t THUMB_ADDS_R7_1_BX_LR = 0x47703701;
 
+// The two builds' tests carry their own suite names.
 #ifdef SUPPORT_Z72_PRINTF
 constexpr bool kHook = true;
+#define PRINTF_SUITE Z72Printf
 #else
 constexpr bool kHook = false;
+#define PRINTF_SUITE Z72NoPrintf
 #endif
 
 // Runs the call at `label` with the ROM's RAM around the routine's address.
@@ -36,7 +39,7 @@ MachineConfig z72Ram()
     return cfg;
 }
 
-TEST(Z72Printf, EachConversionFromRegistersAndStack)
+TEST(PRINTF_SUITE, EachConversionFromRegistersAndStack)
 {
     GuestMachine m("z72_printf", z72Ram());
     const std::string err = callPrint(m, "call_all");
@@ -49,7 +52,7 @@ TEST(Z72Printf, EachConversionFromRegistersAndStack)
     EXPECT_EQ(m.read32(0x200F0000 - 24), uint32_t(-7)) << "stack untouched";
 }
 
-TEST(Z72Printf, ShortFormats)
+TEST(PRINTF_SUITE, ShortFormats)
 {
     struct Case {
         const char* label;
@@ -68,7 +71,7 @@ TEST(Z72Printf, ShortFormats)
 
 // A Thumb instruction at the address runs through the ARM executor as its
 // ARM equivalent, and the hook sees it there too.
-TEST(Z72Printf, ThumbRoutine)
+TEST(PRINTF_SUITE, ThumbRoutine)
 {
     GuestMachine m("z72_printf", z72Ram());
     m.write32(PRINTF_PC, THUMB_ADDS_R7_1_BX_LR);
