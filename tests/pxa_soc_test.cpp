@@ -47,6 +47,7 @@ TEST(PxaSocInit, BusRegionsInTheirOrderPerRevision)
         if (rev == 2)
             expected.push_back({0x5C000000, 0x40000});  // internal SRAM
         expected.insert(expected.end(), after.begin(), after.end());
+        expected.push_back({0x41100000, 0x1000});  // MMC host
         expected.push_back({0x44000000, 0x1000});  // LCD controller
         EXPECT_EQ(busRegions(pxaBoot(rev, "pxa_access")), expected) << "rev " << int(rev);
     }

@@ -14,6 +14,7 @@
 #include "pxa_GPIO.h"
 #include "pxa_IC.h"
 #include "pxa_LCD.h"
+#include "pxa_MMC.h"
 #include "pxa_PwrClk.h"
 #include "pxa_RTC.h"
 #include "pxa_TIMR.h"
@@ -88,6 +89,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->tmr = pxaTimrInit(soc->mem, soc->ic);
     soc->rtc = pxaRtcInit(soc->mem, soc->ic);
     soc->pwrClk = pxaPwrClkInit(soc->cpu, soc->mem);
+    soc->mmc = pxaMmcInit(soc->mem, soc->ic, soc->dma);
     soc->lcd = pxaLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
     // Every PXA board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
@@ -98,6 +100,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
             fputs("Cannot init vSD", stderr);
             abort();
         }
+        pxaMmcInsert(soc->mmc, soc->vSD);
     }
 
     SocPeriphs sp = {};
