@@ -99,6 +99,7 @@ static constexpr uint8_t CLKRT_MASK = 7;
 static constexpr uint8_t CLKRT_RESERVED = 7;
 static constexpr uint8_t SPI_MASK = 0xF;
 static constexpr uint8_t RESTO_MASK = 0x7F;
+static constexpr uint8_t RESTO_RESET = 0x40;
 static constexpr uint16_t BLKLEN_MASK = 0x3FF;
 
 static constexpr unsigned RESP_HALFWORDS = 8;
@@ -173,12 +174,11 @@ static void pxaMmcPrvXferEnd(PxaMmc* mmc, uint16_t errors)
     mmc->stat |= STAT_DATA_TRAN_DONE | errors | (pxaMmcPrvWriting(mmc) ? STAT_PRG_DONE : 0);
 }
 
+// The next block of a read transfer into the FIFO; a block the card cannot
+// give ends the transfer. Only a read under way fills the FIFO and its end
+// empties it, so received bytes always belong to the transfer.
 static void pxaMmcPrvDataXferNextBlockRead(PxaMmc* mmc)
 {
-    if (!mmc->dataXferOngoing) {
-        fprintf(stderr, "Cannot read block if no xfer ongoing\n");
-        return;
-    }
     switch (vsdDataXferBlockFromCard(mmc->vsd, mmc->blockFifo, mmc->blkLen)) {
     case SdDataOk:
         mmc->numBlks--;
@@ -191,8 +191,11 @@ static void pxaMmcPrvDataXferNextBlockRead(PxaMmc* mmc)
     }
 }
 
+// A data command starts over with an empty FIFO, whatever the one before it
+// left behind.
 static void pxaMmcPrvDataXferStart(PxaMmc* mmc)
 {
+    mmc->dataXferOngoing = false;
     mmc->fifoRx = false;
     mmc->fifoBytes = 0;
     if (!mmc->vsd) {
@@ -201,6 +204,8 @@ static void pxaMmcPrvDataXferStart(PxaMmc* mmc)
         return;
     }
     if (!mmc->blkLen || !mmc->numBlks) {
+        // Nothing to move: no transfer starts, so no block count can run
+        // below zero.
         fprintf(stderr, "MMC xfer cannot start with zero length (%u B x %u)\n", mmc->blkLen, mmc->numBlks);
         return;
     }
@@ -429,7 +434,7 @@ PxaMmc* pxaMmcInit(ArmMem* physMem, SocIc* ic, SocDma* dma)
     mmc->dma = dma;
     mmc->iMask = I_MASK_BITS;
     mmc->cmdat = CMDAT_DMA_EN;
-    mmc->resTo = 0x40;
+    mmc->resTo = RESTO_RESET;
     mmc->cmdReg = CMD_START_BIT;
     mmc->stat = STAT_XMIT_FIFO_EMPTY;
     pxaMmcPrvRecalcIregAndFifo(mmc);
