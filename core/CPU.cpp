@@ -1,12 +1,14 @@
 // The CPU's state and its instruction step: banked registers and mode
 // switches, exception entry, the two interrupt inputs, the road of every data
 // access and the accessors the debugger and the coprocessors use. The ARM
-// executor is in CPUarm.cpp, the Thumb step in CPUthumb.cpp.
+// executor is in CPUarm.cpp; the Thumb step at the end of this file runs
+// the ARM equivalents from the Thumb decode table (thumb.h).
 #include "CPU.h"
 
 #include "cp15.h"
 #include "cpuPrv.h"
 #include "icache.h"
+#include "thumb.h"
 #include "util.h"
 
 #include <cstdio>
@@ -176,14 +178,18 @@ static void cpuPrvStepPending(ArmCpu* cpu)
         cp15Cycle(cp15);
 }
 
-// Sets curInstrPC and gives a connected debugger its look at the PC; it may
-// stop here and change registers, so the PC is read again afterwards.
+// Sets curInstrPC and, in a checked step, gives a connected debugger its
+// look at the PC; it may stop there and change registers, so the PC is read
+// again afterwards.
+template <bool CHECKED>
 static inline uint32_t cpuPrvStepStart(ArmCpu* cpu, bool thumb)
 {
     cpu->curInstrPC = cpu->regs[REG_NO_PC];
-    if (cpuPrvDebuggerAttached(cpu)) [[unlikely]] {
-        gdbStubReportPc(cpu->debugStub, cpu->regs[REG_NO_PC], thumb);
-        cpu->curInstrPC = cpu->regs[REG_NO_PC];
+    if constexpr (CHECKED) {
+        if (cpuPrvDebuggerAttached(cpu)) {
+            gdbStubReportPc(cpu->debugStub, cpu->regs[REG_NO_PC], thumb);
+            cpu->curInstrPC = cpu->regs[REG_NO_PC];
+        }
     }
     return cpu->curInstrPC;
 }
@@ -200,18 +206,59 @@ static inline bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool p
     return false;
 }
 
-void cpuCycle(ArmCpu* cpu)
+// The Thumb step: most halfwords run as their ARM equivalents (thumb.h);
+// the high-register ADD and MOV and the two halves of the long branches are
+// executed here.
+template <bool CHECKED>
+static void cpuPrvCycleThumb(ArmCpu* cpu, bool privileged)
 {
-    if (cpu->waitingFiqs | cpu->waitingIrqs | cpu->cp15->mmuSwitchCy) [[unlikely]]
-        cpuPrvStepPending(cpu);
+    const uint32_t pc = cpuPrvStepStart<CHECKED>(cpu, true);
+    uint16_t instr;
+    if (!cpuPrvFetch(cpu, pc, 2, privileged, &instr))
+        return;
+    cpu->regs[REG_NO_PC] = pc + 2;
 
-    // State and privilege are this step's even if a debugger changes them.
-    const bool privileged = cpu->M != ARM_SR_MODE_USR;
-    if (cpu->T) {
-        cpuPrvCycleThumb(cpu, privileged);
+    const ThumbOp& op = thumbOps[instr];
+    if (op.kind <= ThumbKind::ArmPcRel) [[likely]] {
+        cpuPrvExecInstr(cpu, op.word, true, privileged, op.kind == ThumbKind::ArmPcRel);
         return;
     }
-    const uint32_t pc = cpuPrvStepStart(cpu, false);
+    uint32_t* const lr = &cpu->regs[REG_NO_LR];
+    switch (op.kind) {
+    case ThumbKind::Arm:
+    case ThumbKind::ArmPcRel: break;  // run above
+    case ThumbKind::AddHigh:
+    case ThumbKind::MovHigh: {
+        // No flags; r15 reads as the address + 4, and a write to it stays in
+        // Thumb state.
+        uint32_t v = cpuPrvGetReg(cpu, op.rm, true, false);
+        if (op.kind == ThumbKind::AddHigh)
+            v += cpuPrvGetReg(cpu, op.rd, true, false);
+        if (op.rd == REG_NO_PC)
+            cpuPrvSetPC(cpu, v | 1);
+        else
+            cpu->regs[op.rd] = v;
+        return;
+    }
+    case ThumbKind::BlPrefix: *lr = cpu->regs[REG_NO_PC] + op.word; return;
+    case ThumbKind::BlSuffix:
+    case ThumbKind::BlxSuffix: {
+        const uint32_t target = *lr + op.word;
+        *lr = cpu->regs[REG_NO_PC] | 1;
+        if (op.kind == ThumbKind::BlxSuffix) {
+            cpu->regs[REG_NO_PC] = target & ~3u;
+            cpu->T = false;
+        } else
+            cpu->regs[REG_NO_PC] = target & ~1u;
+        return;
+    }
+    }
+}
+
+template <bool CHECKED>
+static inline void cpuPrvCycleArm(ArmCpu* cpu, bool privileged)
+{
+    const uint32_t pc = cpuPrvStepStart<CHECKED>(cpu, false);
     uint32_t instr;
     if (!cpuPrvFetch(cpu, pc, 4, privileged, &instr))
         return;
@@ -219,7 +266,26 @@ void cpuCycle(ArmCpu* cpu)
     cpuPrvExecInstr(cpu, instr, false, privileged, false);
 }
 
-void cpuPrvCycleThumb(ArmCpu* cpu, bool)
+template <bool CHECKED>
+static inline void cpuPrvStep(ArmCpu* cpu)
 {
-    emuStop("Thumb state at 0x%08x is not supported yet\n", (unsigned)cpu->regs[REG_NO_PC]);
+    // State and privilege are this step's even if a debugger changes them.
+    const bool privileged = cpu->M != ARM_SR_MODE_USR;
+    if (cpu->T)
+        cpuPrvCycleThumb<CHECKED>(cpu, privileged);
+    else
+        cpuPrvCycleArm<CHECKED>(cpu, privileged);
+}
+
+void cpuCycle(ArmCpu* cpu)
+{
+    // One test for anything pending: an interrupt input, the delayed MMU
+    // switch, a connected debugger (its socket is -1 without one).
+    const uint32_t pending = cpu->waitingFiqs | cpu->waitingIrqs | cpu->cp15->mmuSwitchCy |
+                             uint32_t(cpu->debugStub->sock + 1);
+    if (pending) [[unlikely]] {
+        cpuPrvStepPending(cpu);
+        cpuPrvStep<true>(cpu);
+    } else
+        cpuPrvStep<false>(cpu);
 }

@@ -1,7 +1,11 @@
-// The ARM executor: one 32-bit ARMv5TE instruction, decoded by its condition
-// and then bits 27 to 24. Thumb instructions come here re-encoded as ARM
-// words (`wasT`), which changes only what r15 reads as and the return
-// addresses.
+// The ARM executor: one 32-bit ARMv5TE instruction. Thumb instructions come
+// here re-encoded as ARM words (`wasT`), which changes only what r15 reads
+// as and the return addresses.
+//
+// After the condition test one indirect call dispatches on bits 27 to 20 and
+// 7 to 4 through a table that the compiler builds from cpuPrvArmDecode, the
+// decode written as the architecture's encoding groups; the handlers of the
+// frequent groups are specialised on the fields the index fixes.
 //
 // Where this core differs from the architecture manual, deliberately:
 // - every write of r15 interworks, data processing and LDR included; the
@@ -17,6 +21,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -38,64 +43,50 @@ struct ShifterOut {
     bool carry;
 };
 
+enum ShiftType : unsigned { LSL = 0, LSR = 1, ASR = 2, ROR = 3 };
+
+// The second operand of data processing: a rotated immediate, or Rm shifted
+// by an immediate or by a register.
+enum class Operand2 { Imm, ShiftImm, ShiftReg };
+
 }  // namespace
 
-static bool cpuPrvCondPassed(const ArmCpu* cpu, unsigned cond)
-{
-    switch (cond) {
-    case 0x0: return cpu->Z;
-    case 0x1: return !cpu->Z;
-    case 0x2: return cpu->C;
-    case 0x3: return !cpu->C;
-    case 0x4: return cpu->N;
-    case 0x5: return !cpu->N;
-    case 0x6: return cpu->V;
-    case 0x7: return !cpu->V;
-    case 0x8: return cpu->C && !cpu->Z;
-    case 0x9: return !cpu->C || cpu->Z;
-    case 0xA: return cpu->N == cpu->V;
-    case 0xB: return cpu->N != cpu->V;
-    case 0xC: return !cpu->Z && cpu->N == cpu->V;
-    case 0xD: return cpu->Z || cpu->N != cpu->V;
-    default: return true;
-    }
-}
-
 // Shift by an immediate amount: 0 means LSL #0, LSR #32, ASR #32 or RRX.
-static ShifterOut cpuPrvShiftImm(const ArmCpu* cpu, uint32_t rm, unsigned type, unsigned n)
+template <unsigned TYPE>
+static ShifterOut cpuPrvShiftImm(const ArmCpu* cpu, uint32_t rm, unsigned n)
 {
-    switch (type) {
-    case 0: return n ? ShifterOut{rm << n, bool((rm >> (32 - n)) & 1)} : ShifterOut{rm, cpu->C};
-    case 1: return n ? ShifterOut{rm >> n, bool((rm >> (n - 1)) & 1)} : ShifterOut{0, bool(rm >> 31)};
-    case 2:
+    if constexpr (TYPE == LSL)
+        return n ? ShifterOut{rm << n, bool((rm >> (32 - n)) & 1)} : ShifterOut{rm, cpu->C};
+    else if constexpr (TYPE == LSR)
+        return n ? ShifterOut{rm >> n, bool((rm >> (n - 1)) & 1)} : ShifterOut{0, bool(rm >> 31)};
+    else if constexpr (TYPE == ASR)
         return n ? ShifterOut{uint32_t(int32_t(rm) >> n), bool((rm >> (n - 1)) & 1)}
                  : ShifterOut{uint32_t(int32_t(rm) >> 31), bool(rm >> 31)};
-    default:
+    else
         return n ? ShifterOut{std::rotr(rm, int(n)), bool((rm >> (n - 1)) & 1)}
                  : ShifterOut{uint32_t(cpu->C) << 31 | rm >> 1, bool(rm & 1)};
-    }
 }
 
 // Shift by the low byte of a register: 0 leaves Rm and C alone; amounts of
 // 32 and more shift everything out.
-static ShifterOut cpuPrvShiftReg(const ArmCpu* cpu, uint32_t rm, unsigned type, unsigned n)
+template <unsigned TYPE>
+static ShifterOut cpuPrvShiftReg(const ArmCpu* cpu, uint32_t rm, unsigned n)
 {
     if (!n)
         return {rm, cpu->C};
-    switch (type) {
-    case 0:
+    if constexpr (TYPE == LSL) {
         if (n < 32)
             return {rm << n, bool((rm >> (32 - n)) & 1)};
         return {0, n == 32 && (rm & 1)};
-    case 1:
+    } else if constexpr (TYPE == LSR) {
         if (n < 32)
             return {rm >> n, bool((rm >> (n - 1)) & 1)};
         return {0, n == 32 && (rm >> 31)};
-    case 2:
+    } else if constexpr (TYPE == ASR) {
         if (n < 32)
             return {uint32_t(int32_t(rm) >> n), bool((rm >> (n - 1)) & 1)};
         return {uint32_t(int32_t(rm) >> 31), bool(rm >> 31)};
-    default:
+    } else {
         n &= 31;
         if (!n)
             return {rm, bool(rm >> 31)};
@@ -104,25 +95,27 @@ static ShifterOut cpuPrvShiftReg(const ArmCpu* cpu, uint32_t rm, unsigned type, 
 }
 
 // Addressing mode 1: the second operand of data processing.
-static ShifterOut cpuPrvArmAdrMode_1(const ArmCpu* cpu, uint32_t instr, bool wasT, bool specialPC)
+template <Operand2 KIND, unsigned TYPE>
+[[gnu::always_inline]] static inline ShifterOut cpuPrvArmAdrMode_1(const ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
-    if (instr & 0x02000000) {
+    if constexpr (KIND == Operand2::Imm) {
         const unsigned rot = (instr >> 7) & 0x1E;
         const uint32_t val = std::rotr(instr & 0xFF, int(rot));
         return {val, rot ? bool(val >> 31) : cpu->C};
+    } else {
+        const uint32_t rm = cpuPrvGetReg(cpu, fieldRm(instr), st.wasT(), st.specialPC());
+        if constexpr (KIND == Operand2::ShiftReg)
+            return cpuPrvShiftReg<TYPE>(cpu, rm, cpu->regs[fieldRs(instr)] & 0xFF);
+        else
+            return cpuPrvShiftImm<TYPE>(cpu, rm, (instr >> 7) & 0x1F);
     }
-    const uint32_t rm = cpuPrvGetReg(cpu, fieldRm(instr), wasT, specialPC);
-    const unsigned type = (instr >> 5) & 3;
-    if (instr & 0x10)
-        return cpuPrvShiftReg(cpu, rm, type, cpu->regs[fieldRs(instr)] & 0xFF);
-    return cpuPrvShiftImm(cpu, rm, type, (instr >> 7) & 0x1F);
 }
 
-static void cpuPrvUndefined(ArmCpu* cpu, uint32_t instr, bool wasT)
+static void cpuPrvArmUndefined(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     fprintf(stderr, "Invalid instr 0x%08lx seen at 0x%08lx with CPSR 0x%08lx\n", (unsigned long)instr,
             (unsigned long)cpu->curInstrPC, (unsigned long)cpuPrvMaterializeCPSR(cpu));
-    cpuPrvException(cpu, ARM_VECTOR_OFFT_UND, cpu->curInstrPC + (wasT ? 2 : 4), ARM_SR_MODE_UND | ARM_SR_I);
+    cpuPrvException(cpu, ARM_VECTOR_OFFT_UND, cpu->curInstrPC + (st.wasT() ? 2 : 4), ARM_SR_MODE_UND | ARM_SR_I);
 }
 
 // A data abort ends the instruction that made the access.
@@ -139,6 +132,8 @@ static void cpuPrvRestoreCPSR(ArmCpu* cpu)
     cpuPrvSetPSRflags(cpu, spsr);
 }
 
+namespace {
+
 // a + b + carryIn with the ARM carry-out and overflow; subtraction is
 // a + ~b + 1 (or + C for the borrow forms), so C is "no borrow".
 struct AddResult {
@@ -146,65 +141,77 @@ struct AddResult {
     bool carry, overflow;
 };
 
-static AddResult cpuPrvAdd(uint32_t a, uint32_t b, bool carryIn)
+constexpr AddResult add(uint32_t a, uint32_t b, bool carryIn)
 {
     const uint64_t wide = uint64_t(a) + b + carryIn;
     const uint32_t val = uint32_t(wide);
     return {val, bool(wide >> 32), bool(((a ^ val) & (b ^ val)) >> 31)};
 }
 
-static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, bool wasT, bool specialPC)
+}  // namespace
+
+template <unsigned OPCODE, bool S, Operand2 KIND, unsigned TYPE>
+static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
-    const ShifterOut op2 = cpuPrvArmAdrMode_1(cpu, instr, wasT, specialPC);
-    const uint32_t rn = cpuPrvGetReg(cpu, fieldRn(instr), wasT, specialPC);
-    const unsigned opcode = (instr >> 21) & 0xF;
-    const unsigned rd = fieldRd(instr);
-    const bool setFlags = bitL(instr);
+    // AND EOR TST TEQ ORR MOV BIC MVN take C from the shifter, V unchanged.
+    constexpr bool logical = (0xF303u >> OPCODE) & 1;
+    // TST, TEQ, CMP and CMN (here always with S) only set flags.
+    constexpr bool compare = (OPCODE & 0xC) == 0x8;
+    const ShifterOut op2 = cpuPrvArmAdrMode_1<KIND, TYPE>(cpu, instr, st);
+    const uint32_t rn = cpuPrvGetReg(cpu, fieldRn(instr), st.wasT(), st.specialPC());
 
     uint32_t res;
-    bool logical = true;  // C from the shifter, V unchanged
     AddResult arith{};
-    switch (opcode) {
-    case 0x0:
-    case 0x8: res = rn & op2.val; break;
-    case 0x1:
-    case 0x9: res = rn ^ op2.val; break;
-    case 0x2:
-    case 0xA: arith = cpuPrvAdd(rn, ~op2.val, true); logical = false; break;
-    case 0x3: arith = cpuPrvAdd(op2.val, ~rn, true); logical = false; break;
-    case 0x4:
-    case 0xB: arith = cpuPrvAdd(rn, op2.val, false); logical = false; break;
-    case 0x5: arith = cpuPrvAdd(rn, op2.val, cpu->C); logical = false; break;
-    case 0x6: arith = cpuPrvAdd(rn, ~op2.val, cpu->C); logical = false; break;
-    case 0x7: arith = cpuPrvAdd(op2.val, ~rn, cpu->C); logical = false; break;
-    case 0xC: res = rn | op2.val; break;
-    case 0xD: res = op2.val; break;
-    case 0xE: res = rn & ~op2.val; break;
-    default: res = ~op2.val; break;
-    }
-    if (!logical)
+    if constexpr (OPCODE == 0x0 || OPCODE == 0x8)
+        res = rn & op2.val;
+    else if constexpr (OPCODE == 0x1 || OPCODE == 0x9)
+        res = rn ^ op2.val;
+    else if constexpr (OPCODE == 0x2 || OPCODE == 0xA)
+        arith = add(rn, ~op2.val, true);
+    else if constexpr (OPCODE == 0x3)
+        arith = add(op2.val, ~rn, true);
+    else if constexpr (OPCODE == 0x4 || OPCODE == 0xB)
+        arith = add(rn, op2.val, false);
+    else if constexpr (OPCODE == 0x5)
+        arith = add(rn, op2.val, cpu->C);
+    else if constexpr (OPCODE == 0x6)
+        arith = add(rn, ~op2.val, cpu->C);
+    else if constexpr (OPCODE == 0x7)
+        arith = add(op2.val, ~rn, cpu->C);
+    else if constexpr (OPCODE == 0xC)
+        res = rn | op2.val;
+    else if constexpr (OPCODE == 0xD)
+        res = op2.val;
+    else if constexpr (OPCODE == 0xE)
+        res = rn & ~op2.val;
+    else
+        res = ~op2.val;
+    if constexpr (!logical)
         res = arith.val;
 
-    // TST, TEQ, CMP and CMN (always with S here) only set flags.
-    const bool compare = (opcode & 0xC) == 0x8;
-    if (rd == REG_NO_PC && !compare) {
-        if (setFlags) {
-            // The exception return: no interworking and no rounding; the
-            // restored T decides how the PC is fetched.
-            cpuPrvRestoreCPSR(cpu);
-            cpu->regs[REG_NO_PC] = res;
-        } else
-            cpuPrvSetPC(cpu, res);
-        return;
-    }
-    if (!compare)
+    const unsigned rd = fieldRd(instr);
+    if constexpr (!compare) {
+        if (rd == REG_NO_PC) [[unlikely]] {
+            if constexpr (S) {
+                // The exception return: no interworking and no rounding; the
+                // restored T decides how the PC is fetched.
+                cpuPrvRestoreCPSR(cpu);
+                cpu->regs[REG_NO_PC] = res;
+            } else
+                cpuPrvSetPC(cpu, res);
+            return;
+        }
         cpu->regs[rd] = res;
-    if (setFlags) {
+    }
+    if constexpr (S) {
         cpu->N = res >> 31;
         cpu->Z = res == 0;
-        cpu->C = logical ? op2.carry : arith.carry;
-        if (!logical)
+        if constexpr (logical)
+            cpu->C = op2.carry;
+        else {
+            cpu->C = arith.carry;
             cpu->V = arith.overflow;
+        }
     }
 }
 
@@ -215,7 +222,7 @@ static void cpuPrvSetNZ64(ArmCpu* cpu, uint64_t v)
 }
 
 // MUL, MLA and the long multiplies; operands are read as held.
-static void cpuPrvArmMultiply(ArmCpu* cpu, uint32_t instr, bool wasT)
+static void cpuPrvArmMultiply(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     const uint32_t rm = cpu->regs[fieldRm(instr)], rs = cpu->regs[fieldRs(instr)];
     const unsigned rdHi = fieldRn(instr), rdLo = fieldRd(instr);  // Rd and Rn of the short forms
@@ -224,7 +231,7 @@ static void cpuPrvArmMultiply(ArmCpu* cpu, uint32_t instr, bool wasT)
 
     if (op < 2) {
         if (op == 0 && (instr & 0x0000F000))
-            return cpuPrvUndefined(cpu, instr, wasT);
+            return cpuPrvArmUndefined(cpu, instr, st);
         const uint32_t res = rm * rs + (op ? cpu->regs[rdLo] : 0);
         cpuPrvSetReg(cpu, rdHi, res);
         if (setFlags) {
@@ -234,7 +241,7 @@ static void cpuPrvArmMultiply(ArmCpu* cpu, uint32_t instr, bool wasT)
         return;
     }
     if (op < 4)
-        return cpuPrvUndefined(cpu, instr, wasT);
+        return cpuPrvArmUndefined(cpu, instr, st);
 
     const bool isSigned = op & 2, accumulate = op & 1;
     uint64_t res = isSigned ? uint64_t(int64_t(int32_t(rm)) * int32_t(rs)) : uint64_t(rm) * rs;
@@ -247,115 +254,109 @@ static void cpuPrvArmMultiply(ArmCpu* cpu, uint32_t instr, bool wasT)
 }
 
 // SWP and SWPB: read, write, then Rd, so a fault on either access leaves Rd.
-static void cpuPrvArmSwap(ArmCpu* cpu, uint32_t instr, bool wasT, bool privileged)
+static void cpuPrvArmSwap(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     const unsigned kind = (instr >> 20) & 0xF;
     if (kind != 0x0 && kind != 0x4)
-        return cpuPrvUndefined(cpu, instr, wasT);
+        return cpuPrvArmUndefined(cpu, instr, st);
     const uint_fast8_t sz = kind ? 1 : 4;
     const uint32_t addr = cpu->regs[fieldRn(instr)];
     uint32_t old = 0, val = cpu->regs[fieldRm(instr)];
     uint_fast8_t fsr;
-    if (!cpuPrvMemOp(cpu, &old, addr, sz, false, privileged, &fsr))
+    if (!cpuPrvMemOp(cpu, &old, addr, sz, false, st.privileged(), &fsr))
         return cpuPrvDataAbort(cpu, addr, sz, false, fsr);
-    if (!cpuPrvMemOp(cpu, &val, addr, sz, true, privileged, &fsr))
+    if (!cpuPrvMemOp(cpu, &val, addr, sz, true, st.privileged(), &fsr))
         return cpuPrvDataAbort(cpu, addr, sz, true, fsr);
     cpuPrvSetReg(cpu, fieldRd(instr), old);
 }
 
-// Addressing mode 3: halfword, signed byte and doubleword transfers.
-static void cpuPrvArmAdrMode_3(ArmCpu* cpu, uint32_t instr, bool wasT, bool privileged, bool specialPC)
+// Addressing mode 3: halfword, signed byte and doubleword transfers. SH is
+// bits 6-5: with L set LDRH, LDRSB, LDRSH; with L clear STRH, LDRD, STRD.
+template <bool P, bool U, bool IMM, bool W, bool L, unsigned SH>
+static void cpuPrvArmAdrMode_3(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
+    constexpr bool load = L || SH == 2;
+    constexpr uint_fast8_t size = L ? (SH == 2 ? 1 : 2) : (SH == 1 ? 2 : 8);
     const unsigned rn = fieldRn(instr), rd = fieldRd(instr);
-    uint32_t offset = bit22(instr) ? ((instr >> 4) & 0xF0) | (instr & 0xF) : cpu->regs[fieldRm(instr)];
-    if (!bitU(instr))
+    uint32_t offset = IMM ? ((instr >> 4) & 0xF0) | (instr & 0xF) : cpu->regs[fieldRm(instr)];
+    if constexpr (!U)
         offset = -offset;
-    const uint32_t base = cpuPrvGetReg(cpu, rn, wasT, specialPC);
-    const uint32_t addr = bitP(instr) ? base + offset : base;
-    // Post-indexed forms always write back; W is only examined when P is set.
-    const bool writeBack = !bitP(instr) || bitW(instr);
-    const unsigned sh = (instr >> 5) & 3;
+    const uint32_t base = cpuPrvGetReg(cpu, rn, st.wasT(), st.specialPC());
+    const uint32_t addr = P ? base + offset : base;
     uint_fast8_t fsr;
 
-    if (bitL(instr) || sh == 1) {
-        const bool load = bitL(instr);
-        if (!load) {
-            const uint16_t val = uint16_t(cpuPrvGetReg(cpu, rd, wasT, specialPC));
-            uint16_t buf = val;
-            if (!cpuPrvMemOp(cpu, &buf, addr, 2, true, privileged, &fsr))
-                return cpuPrvDataAbort(cpu, addr, 2, true, fsr);
-        } else {
-            uint32_t val;
-            const uint_fast8_t sz = sh == 2 ? 1 : 2;
-            uint16_t h = 0;
-            uint8_t b = 0;
-            if (!cpuPrvMemOp(cpu, sz == 1 ? (void*)&b : (void*)&h, addr, sz, false, privileged, &fsr))
-                return cpuPrvDataAbort(cpu, addr, sz, false, fsr);
-            if (sh == 1)
-                val = h;
-            else if (sh == 2)
-                val = uint32_t(int32_t(int8_t(b)));
-            else
-                val = uint32_t(int32_t(int16_t(h)));
-            cpu->regs[rd] = val;  // a plain write, r15 included
-        }
-    } else {
-        // LDRD (sh 2) and STRD (sh 3): one 8-byte access, so the address must
-        // be a multiple of 8. A pair starting at r15 would run past the
-        // register file: undefined.
+    if constexpr (size == 8) {
+        // One 8-byte access, so the address must be a multiple of 8. A pair
+        // starting at r15 would run past the register file: undefined.
         if (rd == REG_NO_PC)
-            return cpuPrvUndefined(cpu, instr, wasT);
+            return cpuPrvArmUndefined(cpu, instr, st);
         uint32_t pair[2];
-        if (sh == 3) {
-            pair[0] = cpuPrvGetReg(cpu, rd, wasT, specialPC);
-            pair[1] = cpuPrvGetReg(cpu, rd + 1, wasT, specialPC);
-            if (!cpuPrvMemOp(cpu, pair, addr, 8, true, privileged, &fsr))
-                return cpuPrvDataAbort(cpu, addr, 8, true, fsr);
-        } else {
-            if (!cpuPrvMemOp(cpu, pair, addr, 8, false, privileged, &fsr))
-                return cpuPrvDataAbort(cpu, addr, 8, false, fsr);
+        if constexpr (!load) {
+            pair[0] = cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC());
+            pair[1] = cpuPrvGetReg(cpu, rd + 1, st.wasT(), st.specialPC());
+        }
+        if (!cpuPrvMemOp(cpu, pair, addr, 8, !load, st.privileged(), &fsr))
+            return cpuPrvDataAbort(cpu, addr, 8, !load, fsr);
+        if constexpr (load) {
             cpu->regs[rd] = pair[0];
             cpu->regs[rd + 1] = pair[1];
         }
+    } else if constexpr (!load) {
+        uint16_t val = uint16_t(cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC()));
+        if (!cpuPrvMemOp(cpu, &val, addr, 2, true, st.privileged(), &fsr))
+            return cpuPrvDataAbort(cpu, addr, 2, true, fsr);
+    } else {
+        uint32_t val;
+        if constexpr (size == 1) {
+            int8_t b = 0;
+            if (!cpuPrvMemOp(cpu, &b, addr, 1, false, st.privileged(), &fsr))
+                return cpuPrvDataAbort(cpu, addr, 1, false, fsr);
+            val = uint32_t(int32_t(b));
+        } else {
+            uint16_t h = 0;
+            if (!cpuPrvMemOp(cpu, &h, addr, 2, false, st.privileged(), &fsr))
+                return cpuPrvDataAbort(cpu, addr, 2, false, fsr);
+            val = SH == 3 ? uint32_t(int32_t(int16_t(h))) : h;
+        }
+        cpu->regs[rd] = val;  // a plain write, r15 included
     }
-    if (writeBack)
+    // Post-indexed forms always write back; W is only examined when P is set.
+    if constexpr (!P || W)
         cpuPrvSetReg(cpu, rn, base + offset);
 }
 
 // Addressing mode 2: word and unsigned byte transfers.
-static void cpuPrvArmAdrMode_2(ArmCpu* cpu, uint32_t instr, bool wasT, bool privileged, bool specialPC)
+template <bool REG, bool P, bool U, bool B, bool W, bool L, unsigned TYPE>
+static void cpuPrvArmAdrMode_2(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     uint32_t offset;
-    if (instr & 0x02000000) {
-        if (instr & 0x10)
-            return cpuPrvUndefined(cpu, instr, wasT);
-        offset = cpuPrvShiftImm(cpu, cpu->regs[fieldRm(instr)], (instr >> 5) & 3, (instr >> 7) & 0x1F).val;
-    } else
+    if constexpr (REG)
+        offset = cpuPrvShiftImm<TYPE>(cpu, cpu->regs[fieldRm(instr)], (instr >> 7) & 0x1F).val;
+    else
         offset = instr & 0xFFF;
-    if (!bitU(instr))
+    if constexpr (!U)
         offset = -offset;
 
     const unsigned rn = fieldRn(instr), rd = fieldRd(instr);
-    const uint32_t base = cpuPrvGetReg(cpu, rn, wasT, specialPC);
-    const uint32_t addr = bitP(instr) ? base + offset : base;
-    const bool writeBack = !bitP(instr) || bitW(instr);
+    const uint32_t base = cpuPrvGetReg(cpu, rn, st.wasT(), st.specialPC());
+    const uint32_t addr = P ? base + offset : base;
     // LDRT, STRT, LDRBT, STRBT: post-indexed with W set, user permissions.
-    const bool accessPriv = privileged && (bitP(instr) || !bitW(instr));
-    const uint_fast8_t sz = bit22(instr) ? 1 : 4;
+    const bool accessPriv = st.privileged() && (P || !W);
+    constexpr uint_fast8_t size = B ? 1 : 4;
     uint_fast8_t fsr;
 
-    if (bitL(instr)) {
+    if constexpr (L) {
         uint32_t val = 0;
-        if (!cpuPrvMemOp(cpu, &val, addr, sz, false, accessPriv, &fsr))
-            return cpuPrvDataAbort(cpu, addr, sz, false, fsr);
+        if (!cpuPrvMemOp(cpu, &val, addr, size, false, accessPriv, &fsr))
+            return cpuPrvDataAbort(cpu, addr, size, false, fsr);
         cpuPrvSetReg(cpu, rd, val);
     } else {
-        uint32_t val = cpuPrvGetReg(cpu, rd, wasT, specialPC);
-        if (!cpuPrvMemOp(cpu, &val, addr, sz, true, accessPriv, &fsr))
-            return cpuPrvDataAbort(cpu, addr, sz, true, fsr);
+        uint32_t val = cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC());
+        if (!cpuPrvMemOp(cpu, &val, addr, size, true, accessPriv, &fsr))
+            return cpuPrvDataAbort(cpu, addr, size, true, fsr);
     }
     // After the load, so a written-back base wins over a loaded one.
-    if (writeBack)
+    if constexpr (!P || W)
         cpuPrvSetReg(cpu, rn, base + offset);
 }
 
@@ -374,18 +375,26 @@ static uint32_t* cpuPrvUserRegPtr(ArmCpu* cpu, unsigned reg)
     return &cpu->regs[reg];
 }
 
+static constexpr unsigned cpuPrvPopCount16(uint32_t v)
+{
+    v = v - ((v >> 1) & 0x5555);
+    v = (v & 0x3333) + ((v >> 2) & 0x3333);
+    v = (v + (v >> 4)) & 0x0F0F;
+    return (v + (v >> 8)) & 0x1F;
+}
+
 // Addressing mode 4: LDM and STM.
-static void cpuPrvArmAdrMode_4(ArmCpu* cpu, uint32_t instr, bool wasT, bool privileged, bool specialPC)
+template <bool P, bool U, bool S, bool W, bool L>
+static void cpuPrvArmAdrMode_4(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     const unsigned rn = fieldRn(instr);
     const uint32_t list = instr & 0xFFFF;
-    const bool load = bitL(instr), inc = bitU(instr), before = bitP(instr);
-    const bool sBit = bit22(instr) && cpu->M != ARM_SR_MODE_USR && cpu->M != ARM_SR_MODE_SYS;
-    const bool excReturn = sBit && load && (list & 0x8000);
+    const bool sBit = S && cpu->M != ARM_SR_MODE_USR && cpu->M != ARM_SR_MODE_SYS;
+    const bool excReturn = sBit && L && (list & 0x8000);
     const bool userBank = sBit && !excReturn;
-    const uint32_t base = cpuPrvGetReg(cpu, rn, wasT, specialPC);
-    const uint32_t step = inc ? 4 : uint32_t(-4);
-    const uint32_t end = base + step * uint32_t(std::popcount(list));
+    const uint32_t base = cpuPrvGetReg(cpu, rn, st.wasT(), st.specialPC());
+    constexpr uint32_t step = U ? 4 : uint32_t(-4);
+    const uint32_t end = base + step * cpuPrvPopCount16(list);
 
     auto reg = [&](unsigned r) { return userBank ? cpuPrvUserRegPtr(cpu, r) : &cpu->regs[r]; };
     // A base register in the list gets its old value back when an access
@@ -397,46 +406,49 @@ static void cpuPrvArmAdrMode_4(ArmCpu* cpu, uint32_t instr, bool wasT, bool priv
 
     uint32_t addr = base;
     for (unsigned i = 0; i < 16; i++) {
-        const unsigned r = inc ? i : 15 - i;
+        const unsigned r = U ? i : 15 - i;
         if (!((list >> r) & 1))
             continue;
-        if (before)
+        if constexpr (P)
             addr += step;
         uint32_t val = 0;
-        if (!load)
-            val = r == REG_NO_PC ? cpuPrvGetReg(cpu, REG_NO_PC, wasT, specialPC) : *reg(r);
+        if constexpr (!L)
+            val = r == REG_NO_PC ? cpuPrvGetReg(cpu, REG_NO_PC, st.wasT(), st.specialPC()) : *reg(r);
         uint_fast8_t fsr;
-        if (!cpuPrvMemOp(cpu, &val, addr, 4, !load, privileged, &fsr)) {
+        if (!cpuPrvMemOp(cpu, &val, addr, 4, !L, st.privileged(), &fsr)) {
             // The base is put back in the mode that executed the instruction,
             // before the abort switches banks.
-            if (load && baseInList && rn != REG_NO_PC)
+            if (L && baseInList && rn != REG_NO_PC)
                 *reg(rn) = oldBase;
-            return cpuPrvDataAbort(cpu, addr, 4, !load, fsr);
+            return cpuPrvDataAbort(cpu, addr, 4, !L, fsr);
         }
-        if (load) {
+        if constexpr (L) {
             if (r == REG_NO_PC)
                 newPC = val;
             else
                 *reg(r) = val;
         }
-        if (!before)
+        if constexpr (!P)
             addr += step;
     }
-    if (bitW(instr))
+    if constexpr (W)
         cpuPrvSetReg(cpu, rn, end);
-    if (excReturn) {
-        cpuPrvRestoreCPSR(cpu);
-        cpu->regs[REG_NO_PC] = newPC & (cpu->T ? ~1u : ~3u);
-    } else if (load && (list & 0x8000))
-        cpuPrvSetPC(cpu, newPC);
+    if constexpr (L) {
+        if (excReturn) {
+            cpuPrvRestoreCPSR(cpu);
+            cpu->regs[REG_NO_PC] = newPC & (cpu->T ? ~1u : ~3u);
+        } else if (list & 0x8000)
+            cpuPrvSetPC(cpu, newPC);
+    }
 }
 
-static void cpuPrvArmBranch(ArmCpu* cpu, uint32_t instr, bool wasT)
+template <bool LINK>
+static void cpuPrvArmBranch(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     // Thumb branches come re-encoded with an offset counting halfwords.
-    const uint32_t offset = sext(instr & 0x00FFFFFF, 24) << (wasT ? 1 : 2);
-    const uint32_t target = cpuPrvGetReg(cpu, REG_NO_PC, wasT, false) + offset;
-    if (instr & 0x01000000)
+    const uint32_t offset = sext(instr & 0x00FFFFFF, 24) << (st.wasT() ? 1 : 2);
+    const uint32_t target = cpuPrvGetReg(cpu, REG_NO_PC, st.wasT(), false) + offset;
+    if constexpr (LINK)
         cpu->regs[REG_NO_LR] = cpu->regs[REG_NO_PC];
     cpu->regs[REG_NO_PC] = target;
 }
@@ -448,12 +460,12 @@ static bool cpuPrvCoprocUsable(const ArmCpu* cpu, unsigned cp, bool privileged)
 }
 
 // LDC, STC, MCRR, MRRC, CDP, MCR, MRC; `two` marks the condition-0xF forms.
-static void cpuPrvArmCoproc(ArmCpu* cpu, uint32_t instr, bool wasT, bool privileged, bool two)
+static void cpuPrvArmCoproc(ArmCpu* cpu, uint32_t instr, ArmStep st, bool two)
 {
     const unsigned cp = (instr >> 8) & 0xF;
     const ArmCoprocessor& c = cpu->coproc[cp];
     bool done = false;
-    if (cpuPrvCoprocUsable(cpu, cp, privileged)) {
+    if (cpuPrvCoprocUsable(cpu, cp, st.privileged())) {
         const uint8_t crd = fieldRd(instr), crn = fieldRn(instr), crm = fieldRm(instr);
         if ((instr & 0x0F000000) == 0x0E000000) {
             const uint8_t op2 = (instr >> 5) & 7;
@@ -483,7 +495,12 @@ static void cpuPrvArmCoproc(ArmCpu* cpu, uint32_t instr, bool wasT, bool privile
         }
     }
     if (!done)
-        cpuPrvUndefined(cpu, instr, wasT);
+        cpuPrvArmUndefined(cpu, instr, st);
+}
+
+static void cpuPrvArmCoprocessor(ArmCpu* cpu, uint32_t instr, ArmStep st)
+{
+    cpuPrvArmCoproc(cpu, instr, st, false);
 }
 
 static void cpuPrvMsr(ArmCpu* cpu, uint32_t instr, uint32_t val, bool privileged)
@@ -500,6 +517,13 @@ static void cpuPrvMsr(ArmCpu* cpu, uint32_t instr, uint32_t val, bool privileged
         cpuPrvSetPSRflags(cpu, val);
 }
 
+// TEQ and CMN without S are MSR with an immediate; TST and CMP without S
+// are undefined.
+static void cpuPrvArmMsrImm(ArmCpu* cpu, uint32_t instr, ArmStep st)
+{
+    cpuPrvMsr(cpu, instr, std::rotr(instr & 0xFF, int((instr >> 7) & 0x1E)), st.privileged());
+}
+
 static uint32_t cpuPrvSaturate(int64_t v, ArmCpu* cpu)
 {
     if (v > INT32_MAX) {
@@ -514,10 +538,10 @@ static uint32_t cpuPrvSaturate(int64_t v, ArmCpu* cpu)
 }
 
 // QADD, QSUB, QDADD, QDSUB; each saturation sets Q on its own.
-static void cpuPrvArmSatArith(ArmCpu* cpu, uint32_t instr, bool wasT)
+static void cpuPrvArmSatArith(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     if (instr & 0x00000F00)
-        return cpuPrvUndefined(cpu, instr, wasT);
+        return cpuPrvArmUndefined(cpu, instr, st);
     const int32_t rm = int32_t(cpu->regs[fieldRm(instr)]);
     int32_t rn = int32_t(cpu->regs[fieldRn(instr)]);
     const unsigned op = (instr >> 21) & 3;
@@ -528,7 +552,7 @@ static void cpuPrvArmSatArith(ArmCpu* cpu, uint32_t instr, bool wasT)
 }
 
 // SMLAxy, SMLAWy, SMULWy, SMLALxy, SMULxy: 16-bit halves, sign-extended.
-static void cpuPrvArmHalfMultiply(ArmCpu* cpu, uint32_t instr, bool wasT)
+static void cpuPrvArmHalfMultiply(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     const uint32_t rm = cpu->regs[fieldRm(instr)], rs = cpu->regs[fieldRs(instr)];
     const unsigned rd = fieldRn(instr), rn = fieldRd(instr);
@@ -549,7 +573,7 @@ static void cpuPrvArmHalfMultiply(ArmCpu* cpu, uint32_t instr, bool wasT)
         if (!x)
             return accumulate(int32_t(wide));
         if (instr & 0x0000F000)
-            return cpuPrvUndefined(cpu, instr, wasT);
+            return cpuPrvArmUndefined(cpu, instr, st);
         return cpuPrvSetReg(cpu, rd, uint32_t(wide));
     }
     case 2: {
@@ -559,49 +583,47 @@ static void cpuPrvArmHalfMultiply(ArmCpu* cpu, uint32_t instr, bool wasT)
     }
     default:
         if (instr & 0x0000F000)
-            return cpuPrvUndefined(cpu, instr, wasT);
+            return cpuPrvArmUndefined(cpu, instr, st);
         return cpuPrvSetReg(cpu, rd, uint32_t(rmHalf * rsHalf));
     }
 }
 
 // The miscellaneous group: PSR transfers, BX/BLX, CLZ, saturating
 // arithmetic, BKPT and the halfword multiplies.
-static void cpuPrvArmMisc(ArmCpu* cpu, uint32_t instr, bool wasT, bool privileged, bool specialPC)
+static void cpuPrvArmMisc(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     switch ((instr >> 4) & 0xF) {
     case 0x0:
         if ((instr & 0x00BF0FFF) == 0x000F0000)
             return cpuPrvSetReg(cpu, fieldRd(instr), bit22(instr) ? cpu->SPSR : cpuPrvMaterializeCPSR(cpu));
         if ((instr & 0x00B0FFF0) == 0x0020F000)
-            return cpuPrvMsr(cpu, instr, cpuPrvGetReg(cpu, fieldRm(instr), wasT, specialPC), privileged);
+            return cpuPrvMsr(cpu, instr, cpuPrvGetReg(cpu, fieldRm(instr), st.wasT(), st.specialPC()), st.privileged());
         break;
     case 0x1:
     case 0x3:
         if (bit22(instr)) {
-            const uint32_t rm = cpuPrvGetReg(cpu, fieldRm(instr), wasT, specialPC);
-            return cpuPrvSetReg(cpu, fieldRd(instr), rm ? uint32_t(std::countl_zero(rm)) : 32);
+            const uint32_t rm = cpuPrvGetReg(cpu, fieldRm(instr), st.wasT(), st.specialPC());
+            return cpuPrvSetReg(cpu, fieldRd(instr), uint32_t(std::countl_zero(rm)));
         }
         if ((instr & 0x0FFFFF00) == 0x012FFF00) {
             // The target is read before BLX sets r14, so BLX r14 works.
-            uint32_t target = cpuPrvGetReg(cpu, fieldRm(instr), wasT, specialPC);
-            if (wasT && specialPC && fieldRm(instr) == REG_NO_PC)
-                target &= ~1u;  // BX PC from Thumb: ARM state at the rounded address
+            const uint32_t target = cpuPrvGetReg(cpu, fieldRm(instr), st.wasT(), st.specialPC());
             if (instr & 0x20)
-                cpu->regs[REG_NO_LR] = wasT ? cpu->regs[REG_NO_PC] | 1 : cpu->regs[REG_NO_PC];
+                cpu->regs[REG_NO_LR] = st.wasT() ? cpu->regs[REG_NO_PC] | 1 : cpu->regs[REG_NO_PC];
             return cpuPrvSetPC(cpu, target);
         }
         break;
-    case 0x5: return cpuPrvArmSatArith(cpu, instr, wasT);
+    case 0x5: return cpuPrvArmSatArith(cpu, instr, st);
     case 0x7:
         cpuPrvException(cpu, ARM_VECTOR_OFFT_P_ABT, cpu->curInstrPC + 4, ARM_SR_MODE_ABT | ARM_SR_I);
         return;
     case 0x8:
     case 0xA:
     case 0xC:
-    case 0xE: return cpuPrvArmHalfMultiply(cpu, instr, wasT);
+    case 0xE: return cpuPrvArmHalfMultiply(cpu, instr, st);
     default: break;
     }
-    cpuPrvUndefined(cpu, instr, wasT);
+    cpuPrvArmUndefined(cpu, instr, st);
 }
 
 // SWI 0x123456 (ARM) and SWI 0xAB (Thumb) are the semihosting calls, served
@@ -629,16 +651,15 @@ static void cpuPrvSemihosting(ArmCpu* cpu)
     }
 }
 
-static void cpuPrvArmSwi(ArmCpu* cpu, uint32_t instr, bool wasT)
+static void cpuPrvArmSwi(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     const uint32_t comment = instr & 0x00FFFFFF;
-    if (comment == (wasT ? 0xABu : 0x123456u))
+    if (comment == (st.wasT() ? 0xABu : 0x123456u))
         return cpuPrvSemihosting(cpu);
-    cpuPrvException(cpu, ARM_VECTOR_OFFT_SWI, cpu->curInstrPC + (wasT ? 2 : 4), ARM_SR_MODE_SVC | ARM_SR_I);
+    cpuPrvException(cpu, ARM_VECTOR_OFFT_SWI, cpu->curInstrPC + (st.wasT() ? 2 : 4), ARM_SR_MODE_SVC | ARM_SR_I);
 }
 
-// Condition 0xF: PLD, BLX with an offset, and the ...2 coprocessor forms.
-static void cpuPrvArmUncond(ArmCpu* cpu, uint32_t instr, bool wasT, bool privileged)
+void cpuPrvArmUncond(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     switch ((instr >> 24) & 0xF) {
     case 0x5:
@@ -648,66 +669,72 @@ static void cpuPrvArmUncond(ArmCpu* cpu, uint32_t instr, bool wasT, bool privile
         break;
     case 0xA:
     case 0xB: {
-        const uint32_t target =
-            cpuPrvGetReg(cpu, REG_NO_PC, wasT, false) + (sext(instr & 0x00FFFFFF, 24) << 2) + ((instr >> 23) & 2);
+        // BLX with an offset: bit 24 adds a halfword.
+        const uint32_t target = cpuPrvGetReg(cpu, REG_NO_PC, st.wasT(), false) + (sext(instr & 0x00FFFFFF, 24) << 2) +
+                                ((instr >> 23) & 2);
         cpu->regs[REG_NO_LR] = cpu->regs[REG_NO_PC];
         cpu->regs[REG_NO_PC] = target;
-        cpu->T = !wasT;
+        cpu->T = !st.wasT();
         return;
     }
     case 0xC:
     case 0xD:
-    case 0xE: return cpuPrvArmCoproc(cpu, instr, wasT, privileged, true);
+    case 0xE: return cpuPrvArmCoproc(cpu, instr, st, true);
     default: break;
     }
-    cpuPrvUndefined(cpu, instr, wasT);
+    cpuPrvArmUndefined(cpu, instr, st);
 }
 
-void cpuPrvExecInstr(ArmCpu* cpu, uint32_t instr, bool wasT, bool privileged, bool specialPC)
+// The decode of a passed instruction, by the bits the table index holds
+// (27 to 20 and 7 to 4). The instantiations pick their handler at compile
+// time; the handlers decode the remaining fields themselves.
+template <unsigned INDEX>
+static constexpr ArmExecF cpuPrvArmDecode()
 {
-    const unsigned cond = instr >> 28;
-    if (cond != 0xE) [[unlikely]] {
-        if (cond == 0xF)
-            return cpuPrvArmUncond(cpu, instr, wasT, privileged);
-        if (!cpuPrvCondPassed(cpu, cond))
-            return;
-    }
+    constexpr uint32_t w = (INDEX >> 4) << 20 | (INDEX & 0xF) << 4;
+    constexpr unsigned group = (w >> 24) & 0xF, opcode = (w >> 21) & 0xF, type = (w >> 5) & 3;
+    constexpr bool P = bitP(w), U = bitU(w), B22 = bit22(w), W = bitW(w), L = bitL(w);
 
-    switch ((instr >> 24) & 0xF) {
-    case 0x0:
-    case 0x1:
-        if ((instr & 0x90) == 0x90) {
-            if (instr & 0x60)
-                return cpuPrvArmAdrMode_3(cpu, instr, wasT, privileged, specialPC);
-            if (instr & 0x01000000)
-                return cpuPrvArmSwap(cpu, instr, wasT, privileged);
-            return cpuPrvArmMultiply(cpu, instr, wasT);
-        }
-        if ((instr & 0x01900000) == 0x01000000)
-            return cpuPrvArmMisc(cpu, instr, wasT, privileged, specialPC);
-        return cpuPrvArmDataProcessing(cpu, instr, wasT, specialPC);
-    case 0x2:
-    case 0x3:
-        if ((instr & 0x01900000) == 0x01000000) {
-            // TEQ and CMN without S are MSR with an immediate; TST and CMP
-            // without S are undefined.
-            if (!bitW(instr))
-                return cpuPrvUndefined(cpu, instr, wasT);
-            const unsigned rot = (instr >> 7) & 0x1E;
-            return cpuPrvMsr(cpu, instr, std::rotr(instr & 0xFF, int(rot)), privileged);
-        }
-        return cpuPrvArmDataProcessing(cpu, instr, wasT, specialPC);
-    case 0x4:
-    case 0x5:
-    case 0x6:
-    case 0x7: return cpuPrvArmAdrMode_2(cpu, instr, wasT, privileged, specialPC);
-    case 0x8:
-    case 0x9: return cpuPrvArmAdrMode_4(cpu, instr, wasT, privileged, specialPC);
-    case 0xA:
-    case 0xB: return cpuPrvArmBranch(cpu, instr, wasT);
-    case 0xC:
-    case 0xD:
-    case 0xE: return cpuPrvArmCoproc(cpu, instr, wasT, privileged, false);
-    default: return cpuPrvArmSwi(cpu, instr, wasT);
-    }
+    if constexpr (group <= 0x1) {
+        if constexpr ((w & 0x90) == 0x90) {
+            if constexpr (w & 0x60)
+                return &cpuPrvArmAdrMode_3<P, U, B22, W, L, type>;
+            else if constexpr (group == 0x1)
+                return &cpuPrvArmSwap;
+            else
+                return &cpuPrvArmMultiply;
+        } else if constexpr ((w & 0x01900000) == 0x01000000)
+            return &cpuPrvArmMisc;
+        else if constexpr (w & 0x10)
+            return &cpuPrvArmDataProcessing<opcode, L, Operand2::ShiftReg, type>;
+        else
+            return &cpuPrvArmDataProcessing<opcode, L, Operand2::ShiftImm, type>;
+    } else if constexpr (group <= 0x3) {
+        if constexpr ((w & 0x01900000) == 0x01000000)
+            return W ? &cpuPrvArmMsrImm : &cpuPrvArmUndefined;
+        else
+            return &cpuPrvArmDataProcessing<opcode, L, Operand2::Imm, 0>;
+    } else if constexpr (group <= 0x5)
+        return &cpuPrvArmAdrMode_2<false, P, U, B22, W, L, 0>;
+    else if constexpr (group <= 0x7) {
+        if constexpr (w & 0x10)
+            return &cpuPrvArmUndefined;
+        else
+            return &cpuPrvArmAdrMode_2<true, P, U, B22, W, L, type>;
+    } else if constexpr (group <= 0x9)
+        return &cpuPrvArmAdrMode_4<P, U, B22, W, L>;
+    else if constexpr (group <= 0xB)
+        return &cpuPrvArmBranch<group == 0xB>;
+    else if constexpr (group <= 0xE)
+        return &cpuPrvArmCoprocessor;
+    else
+        return &cpuPrvArmSwi;
 }
+
+template <size_t... INDEX>
+static constexpr std::array<ArmExecF, 4096> cpuPrvArmMakeTable(std::index_sequence<INDEX...>)
+{
+    return {cpuPrvArmDecode<INDEX>()...};
+}
+
+constinit const std::array<ArmExecF, 4096> cpuPrvArmTable = cpuPrvArmMakeTable(std::make_index_sequence<4096>());

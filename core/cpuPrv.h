@@ -6,6 +6,7 @@
 #include "MMU.h"
 #include "gdbstub.h"
 
+#include <array>
 #include <cstdint>
 
 #define REG_NO_SP 13
@@ -110,10 +111,61 @@ inline bool cpuPrvMemOp(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t siz
     return cpuPrvMemOpEx(cpu, buf, vaddr, size, write, priviledged, fsrP, 0);
 }
 
-// One Thumb step, taken by cpuCycle while T is set.
-void cpuPrvCycleThumb(ArmCpu* cpu, bool privileged);
+// How the current instruction executes: re-encoded from Thumb (r15 reads as
+// the Thumb address + 4, return addresses are + 2), in a privileged step,
+// and whether r15 reads rounded down to a word (the Thumb PC-relative forms).
+// Packed in one word so that it travels in a register.
+struct ArmStep {
+    uint32_t bits;
+    static constexpr ArmStep make(bool wasT, bool privileged, bool specialPC)
+    {
+        return {uint32_t(wasT) | uint32_t(privileged) << 1 | uint32_t(specialPC) << 2};
+    }
+    constexpr bool wasT() const { return bits & 1; }
+    constexpr bool privileged() const { return bits & 2; }
+    constexpr bool specialPC() const { return bits & 4; }
+};
+
+typedef void (*ArmExecF)(ArmCpu* cpu, uint32_t instr, ArmStep st);
+
+// Handlers of passed instructions by bits 27 to 20 and 7 to 4.
+extern const std::array<ArmExecF, 4096> cpuPrvArmTable;
+// The condition-0xF space: PLD, BLX with an offset, the ...2 coprocessor forms.
+void cpuPrvArmUncond(ArmCpu* cpu, uint32_t instr, ArmStep st);
+
+inline bool cpuPrvCondPassed(const ArmCpu* cpu, unsigned cond)
+{
+    switch (cond) {
+    case 0x0: return cpu->Z;
+    case 0x1: return !cpu->Z;
+    case 0x2: return cpu->C;
+    case 0x3: return !cpu->C;
+    case 0x4: return cpu->N;
+    case 0x5: return !cpu->N;
+    case 0x6: return cpu->V;
+    case 0x7: return !cpu->V;
+    case 0x8: return cpu->C && !cpu->Z;
+    case 0x9: return !cpu->C || cpu->Z;
+    case 0xA: return cpu->N == cpu->V;
+    case 0xB: return cpu->N != cpu->V;
+    case 0xC: return !cpu->Z && cpu->N == cpu->V;
+    case 0xD: return cpu->Z || cpu->N != cpu->V;
+    default: return true;
+    }
+}
 
 // Executes one ARM instruction, or one Thumb instruction re-encoded as ARM
-// (`wasT`): then r15 reads as the Thumb address + 4 and return addresses are
-// + 2.
-void cpuPrvExecInstr(ArmCpu* cpu, uint32_t instr, bool wasT, bool privileged, bool specialPC);
+// (`wasT`).
+[[gnu::always_inline]] inline void cpuPrvExecInstr(ArmCpu* cpu, uint32_t instr, bool wasT, bool privileged,
+                                                 bool specialPC)
+{
+    const ArmStep st = ArmStep::make(wasT, privileged, specialPC);
+    const unsigned cond = instr >> 28;
+    if (cond != 0xE) [[unlikely]] {
+        if (cond == 0xF)
+            return cpuPrvArmUncond(cpu, instr, st);
+        if (!cpuPrvCondPassed(cpu, cond))
+            return;
+    }
+    cpuPrvArmTable[((instr >> 16) & 0xFF0) | ((instr >> 4) & 0xF)](cpu, instr, st);
+}

@@ -13,6 +13,7 @@
 // records at the same addresses. ORVEX_DIFF_SEED and ORVEX_DIFF_COUNT
 // override the seed and the number of sequences of each test.
 #include "machine.h"
+#include "qemu_user.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +51,20 @@ struct Rng {
 struct Sequence {
     uint32_t init[15];
     uint32_t flags;
-    std::vector<uint32_t> code;
+    bool thumb;
+    std::vector<uint32_t> code;  // ARM words, or one Thumb halfword each
+
+    uint32_t codeBytes() const { return uint32_t(code.size()) * (thumb ? 2 : 4); }
+    // The code as it lies in memory.
+    std::vector<uint32_t> words() const
+    {
+        if (!thumb)
+            return code;
+        std::vector<uint32_t> w((code.size() + 1) / 2, 0);
+        for (size_t i = 0; i < code.size(); i++)
+            w[i / 2] |= code[i] << (16 * (i & 1));
+        return w;
+    }
 };
 
 // What one side reports after a sequence.
@@ -62,12 +76,14 @@ struct Outcome {
 };
 
 // Generator of ARM sequences over the classes where the core follows the
-// architecture.
+// architecture. With `control` it adds the status-register, CLZ, DSP and
+// branch classes.
 class ArmGen {
 public:
-    ArmGen(Rng& rng, uint32_t scratch) : rng(rng), S(scratch) {}
+    ArmGen(Rng& rng, uint32_t scratch, bool control) : rng(rng), S(scratch), control(control) {}
 
-    Sequence make(unsigned len)
+    // A sequence of `len` instructions for the address `at`.
+    Sequence make(unsigned len, uint32_t at)
     {
         Sequence seq{};
         rB = rng.below(15);
@@ -81,12 +97,35 @@ public:
         seq.init[rB] = base;
         seq.init[rI] = index;
         seq.flags = rng.next() & 0xF8000000;
-        for (unsigned i = 0; i < len; i++)
-            seq.code.push_back(instruction());
+
+        // One BX or BLX through a reserved register to a later instruction.
+        rT = NO_REG;
+        unsigned bxAt = len, bxTo = 0;
+        if (control && len > 4 && rng.chance(40)) {
+            do
+                rT = rng.below(13);
+            while (rT == rB || rT == rI);
+            bxAt = rng.below(len - 2);
+            bxTo = bxAt + 1 + rng.below(std::min(4u, len - bxAt));
+            seq.init[rT] = at + 4 * bxTo;
+        }
+        noWbUntil = 0;
+        for (unsigned i = 0; i < len; i++) {
+            pos = i;
+            this->len = len;
+            if (i == bxAt) {
+                const bool link = rB != REG_LR && rI != REG_LR && rng.chance(50);
+                seq.code.push_back(cond() << 28 | 0x012FFF10 | link << 5 | rT);
+                noWbUntil = std::max(noWbUntil, bxTo);
+            } else
+                seq.code.push_back(instruction());
+        }
         return seq;
     }
 
 private:
+    static constexpr unsigned NO_REG = 16, REG_LR = 14;
+
     uint32_t interestingValue()
     {
         static const uint32_t edges[] = {0, 1, 2, 31, 32, 33, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFF, 0x8000};
@@ -97,19 +136,22 @@ private:
         }
     }
     unsigned anyReg() { return rng.below(15); }
+    bool reserved(unsigned r) const { return r == rB || r == rI || r == rT; }
     unsigned destReg()
     {
         for (;;) {
             const unsigned r = rng.below(15);
-            if (r != rB && r != rI)
+            if (!reserved(r))
                 return r;
         }
     }
+    // Instructions that a branch may skip must not move the tracked base.
+    bool mayWriteBack() const { return pos >= noWbUntil; }
     uint32_t cond() { return rng.chance(50) ? COND_AL : rng.below(15); }
 
     uint32_t instruction()
     {
-        const unsigned pick = rng.below(100);
+        const unsigned pick = rng.below(control ? 130 : 100);
         if (pick < 40)
             return dataProcessing();
         if (pick < 55)
@@ -120,7 +162,59 @@ private:
             return halfDouble();
         if (pick < 94)
             return block();
-        return swap();
+        if (pick < 100)
+            return swap();
+        if (pick < 106)
+            return statusRegister();
+        if (pick < 110)
+            return cond() << 28 | 0x016F0F10 | destReg() << 12 | anyReg();  // CLZ
+        if (pick < 116)
+            return saturating();
+        if (pick < 124)
+            return halfMultiply();
+        return branch();
+    }
+
+    // MSR CPSR_f from an immediate or a register, MRS of the CPSR.
+    uint32_t statusRegister()
+    {
+        switch (rng.below(3)) {
+        case 0: return cond() << 28 | 0x0328F400 | (rng.next() & 0xF8);  // rotated into bits 31-27
+        case 1: return cond() << 28 | 0x0128F000 | anyReg();
+        default: return cond() << 28 | 0x010F0000 | destReg() << 12;
+        }
+    }
+
+    uint32_t saturating()
+    {
+        return cond() << 28 | 0x01000050 | rng.below(4) << 21 | anyReg() << 16 | destReg() << 12 | anyReg();
+    }
+
+    // SMLAxy, SMLAWy, SMULWy, SMLALxy, SMULxy.
+    uint32_t halfMultiply()
+    {
+        const uint32_t op = rng.below(4), x = rng.below(2), y = rng.below(2);
+        const uint32_t rm = anyReg(), rs = anyReg(), rd = destReg();
+        uint32_t rn = anyReg(), xb = x;
+        if (op == 1 && x)
+            rn = 0;  // SMULWy
+        if (op == 3)
+            rn = 0;  // SMULxy
+        if (op == 2) {
+            do
+                rn = destReg();  // RdLo
+            while (rn == rd);
+        }
+        return cond() << 28 | 0x01000080 | op << 21 | rd << 16 | rn << 12 | rs << 8 | y << 6 | xb << 5 | rm;
+    }
+
+    // B or BL forward over up to three instructions, at most to the end.
+    uint32_t branch()
+    {
+        const unsigned skip = rng.below(std::min(4u, len - pos));
+        const bool link = rB != REG_LR && rI != REG_LR && rT != REG_LR && rng.chance(40);
+        noWbUntil = std::max(noWbUntil, pos + 1 + skip);
+        return cond() << 28 | 0x0A000000 | link << 24 | ((skip - 1) & 0x00FFFFFF);
     }
 
     uint32_t dataProcessing()
@@ -178,7 +272,7 @@ private:
     {
         for (;;) {
             const bool load = rng.chance(50), byte = rng.chance(30), up = rng.chance(50);
-            const Indexing ix = Indexing(rng.below(3));
+            const Indexing ix = mayWriteBack() ? Indexing(rng.below(3)) : Offset;
             uint32_t off, field;
             if (rng.chance(40)) {
                 const uint32_t type = rng.below(3), n = type ? 1 + rng.below(3) : rng.below(3);
@@ -208,7 +302,7 @@ private:
         for (;;) {
             const auto& k = kinds[rng.below(6)];
             const bool up = rng.chance(50), load = k.l || k.sh == 2;
-            const Indexing ix = Indexing(rng.below(3));
+            const Indexing ix = mayWriteBack() ? Indexing(rng.below(3)) : Offset;
             uint32_t off, field;
             if (rng.chance(40)) {
                 off = index;
@@ -220,7 +314,7 @@ private:
             uint32_t rd = load ? destReg() : anyReg();
             if (k.size == 8) {
                 rd &= ~1u;
-                if (rd > 12 || (load && (rd == rB || rd + 1 == rB || rd == rI || rd + 1 == rI)))
+                if (rd > 12 || (load && (reserved(rd) || reserved(rd + 1))))
                     continue;
             }
             if (ix != Offset && (rd == rB || (k.size == 8 && rd + 1 == rB)))
@@ -239,7 +333,7 @@ private:
             const bool load = rng.chance(50), up = rng.chance(50), before = rng.chance(50);
             uint32_t list = rng.next() & 0x7FFF & ~(1u << rB);
             if (load)
-                list &= ~(1u << rI);
+                list &= ~(1u << rI | 1u << rT);
             const uint32_t n = std::popcount(list);
             if (!n)
                 continue;
@@ -247,7 +341,7 @@ private:
             if (lowest < S || lowest + 4 * n > S + SCRATCH)
                 continue;
             const uint32_t moved = up ? base + 4 * n : base - 4 * n;
-            const bool wb = rng.chance(50) && moved % 8 == 0 && moved >= S + 64 && moved <= S + 192;
+            const bool wb = mayWriteBack() && rng.chance(50) && moved % 8 == 0 && moved >= S + 64 && moved <= S + 192;
             if (wb)
                 base = moved;
             return (wb ? COND_AL : cond()) << 28 | 0x08000000 | before << 24 | up << 23 | wb << 21 | load << 20 |
@@ -266,8 +360,230 @@ private:
 
     Rng& rng;
     const uint32_t S;
-    unsigned rB = 0, rI = 0;
+    const bool control;
+    unsigned rB = 0, rI = 0, rT = NO_REG;
     uint32_t base = 0, index = 0;
+    unsigned pos = 0, len = 0, noWbUntil = 0;
+};
+
+
+// Generator of Thumb sequences, excluding the documented differences (split
+// BL halves, BX PC, STMIA with the base in the list) and the PC-relative
+// forms. rB and rI are low registers here; SP is a second tracked base for
+// the SP-relative forms, PUSH and POP.
+class ThumbGen {
+public:
+    ThumbGen(Rng& rng, uint32_t scratch) : rng(rng), S(scratch) {}
+
+    Sequence make(unsigned len)
+    {
+        Sequence seq{};
+        seq.thumb = true;
+        rB = rng.below(8);
+        do
+            rI = rng.below(8);
+        while (rI == rB);
+        for (uint32_t& v : seq.init)
+            v = rng.chance(30) ? rng.below(64) : rng.next();
+        base = S + 64 + 4 * rng.below(33);
+        sp = S + 64 + 4 * rng.below(33);
+        index = 4 * rng.below(5);
+        seq.init[rB] = base;
+        seq.init[rI] = index;
+        seq.init[13] = sp;
+        seq.flags = rng.next() & 0xF0000000;
+        noMoveUntil = 0;
+        targets.assign(len + 1, false);
+        this->len = len;
+        while (seq.code.size() < len) {
+            pos = unsigned(seq.code.size());
+            const uint32_t t = instruction();
+            if (t >> 16) {  // a BL pair
+                seq.code.push_back(t >> 16);
+                seq.code.push_back(t & 0xFFFF);
+            } else
+                seq.code.push_back(t);
+        }
+        return seq;
+    }
+
+private:
+    static constexpr unsigned SP = 13, LR = 14;
+
+    unsigned low() { return rng.below(8); }
+    unsigned lowDest()
+    {
+        for (;;) {
+            const unsigned r = rng.below(8);
+            if (r != rB && r != rI)
+                return r;
+        }
+    }
+    bool mayMove() const { return pos >= noMoveUntil; }
+    bool inRange(uint32_t v) const { return v >= S + 64 && v <= S + 192; }
+
+    uint32_t instruction()
+    {
+        switch (rng.below(14)) {
+        case 0: {
+            const uint32_t type = rng.below(3);  // LSL, LSR, ASR #imm5
+            return type << 11 | rng.below(32) << 6 | low() << 3 | lowDest();
+        }
+        case 1:  // ADD/SUB register or #imm3
+            return 0x1800 | rng.below(4) << 9 | low() << 6 | low() << 3 | lowDest();
+        case 2: {
+            const uint32_t op = rng.below(4);  // MOV, CMP, ADD, SUB #imm8
+            return 0x2000 | op << 11 | (op == 1 ? low() : lowDest()) << 8 | rng.below(256);
+        }
+        case 3:
+        case 4: return alu();
+        case 5: return highRegister();
+        case 6:
+        case 7: return loadStore();
+        case 8: return spRelative();
+        case 9: return block();
+        case 10: return pushPop();
+        case 11:
+        case 12: return branch();
+        default: return bl();
+        }
+    }
+
+    uint32_t alu()
+    {
+        for (;;) {
+            const uint32_t op = rng.below(16), rm = low();
+            const bool compare = op == 8 || op == 10 || op == 11;
+            const uint32_t rd = compare ? low() : lowDest();
+            if (op == 13 && rd == rm)  // MUL with Rd = Rm
+                continue;
+            return 0x4000 | op << 6 | rm << 3 | rd;
+        }
+    }
+
+    // ADD, CMP, MOV with at least one high register, never the PC and
+    // never writing SP.
+    uint32_t highRegister()
+    {
+        for (;;) {
+            const uint32_t op = rng.below(3), rd = rng.below(15), rm = rng.below(15);
+            if (rd < 8 && rm < 8)
+                continue;
+            if (op != 1 && (rd == SP || rd == rB || rd == rI))
+                continue;
+            return 0x4400 | op << 8 | (rd & 8) << 4 | rm << 3 | (rd & 7);
+        }
+    }
+
+    uint32_t loadStore()
+    {
+        for (;;) {
+            if (rng.chance(35)) {
+                // [Rn, Rm]: STR STRH STRB LDRSB LDR LDRH LDRB LDRSH
+                static const uint32_t sizes[] = {4, 2, 1, 1, 4, 2, 1, 2};
+                const uint32_t op = rng.below(8);
+                const uint32_t addr = base + index;
+                if (addr % sizes[op] || addr < S || addr > S + 256 - sizes[op])
+                    continue;
+                return 0x5000 | op << 9 | rI << 6 | rB << 3 | (op >= 3 ? lowDest() : low());
+            }
+            // [Rn, #imm5 * size]: STR/LDR, STRB/LDRB, STRH/LDRH
+            const uint32_t kind = rng.below(3), load = rng.below(2);
+            const uint32_t size = kind == 0 ? 4 : kind == 1 ? 1 : 2, imm = rng.below(16);
+            if (base + imm * size > S + 256 - size)
+                continue;
+            const uint32_t top = kind == 0 ? 0x6000 : kind == 1 ? 0x7000 : 0x8000;
+            return top | load << 11 | imm << 6 | rB << 3 | (load ? lowDest() : low());
+        }
+    }
+
+    uint32_t spRelative()
+    {
+        for (;;) {
+            switch (rng.below(3)) {
+            case 0: {  // STR/LDR Rd, [SP, #imm8 * 4]
+                const uint32_t imm = rng.below(16), load = rng.below(2);
+                if (sp + imm * 4 > S + 252)
+                    continue;
+                return 0x9000 | load << 11 | (load ? lowDest() : low()) << 8 | imm;
+            }
+            case 1:  // ADD Rd, SP, #imm8 * 4
+                return 0xA800 | lowDest() << 8 | rng.below(256);
+            default: {  // ADD/SUB SP, #imm7 * 4
+                const uint32_t imm = rng.below(8), sub = rng.below(2);
+                const uint32_t moved = sub ? sp - 4 * imm : sp + 4 * imm;
+                if (!mayMove() || !inRange(moved))
+                    continue;
+                sp = moved;
+                return 0xB000 | sub << 7 | imm;
+            }
+            }
+        }
+    }
+
+    // LDMIA/STMIA rB! with rB outside the list (so it is written back).
+    uint32_t block()
+    {
+        for (;;) {
+            const uint32_t load = rng.below(2);
+            uint32_t list = rng.below(256) & ~(1u << rB);
+            if (load)
+                list &= ~(1u << rI);
+            const uint32_t n = std::popcount(list);
+            if (!n || !mayMove() || !inRange(base + 4 * n))
+                return alu();
+            base += 4 * n;
+            return 0xC000 | load << 11 | rB << 8 | list;
+        }
+    }
+
+    // PUSH {rlist, LR} and POP {rlist} (never the PC).
+    uint32_t pushPop()
+    {
+        const uint32_t pop = rng.below(2);
+        uint32_t list = rng.below(256);
+        if (pop)
+            list &= ~(1u << rB | 1u << rI);
+        const uint32_t lr = pop ? 0 : rng.below(2);
+        const uint32_t n = std::popcount(list) + lr;
+        const uint32_t moved = pop ? sp + 4 * n : sp - 4 * n;
+        if (!n || !mayMove() || !inRange(moved))
+            return alu();
+        sp = moved;
+        return (pop ? 0xBC00 : 0xB400) | lr << 8 | list;
+    }
+
+    // B<cond> or B forward over up to three halfwords, at most to the end.
+    uint32_t branch()
+    {
+        const unsigned skip = rng.below(std::min(4u, len - pos));
+        noMoveUntil = std::max(noMoveUntil, pos + 1 + skip);
+        targets[pos + 1 + skip] = true;
+        const uint32_t off = skip - 1;
+        if (rng.chance(50))
+            return 0xE000 | (off & 0x7FF);
+        return 0xD000 | rng.below(14) << 8 | (off & 0xFF);
+    }
+
+    // A whole BL pair, forward to at most the end.
+    uint32_t bl()
+    {
+        // Nothing may branch between the halves.
+        if (len - pos < 2 || rB == LR || rI == LR || targets[pos + 1])
+            return alu();
+        const unsigned skip = rng.below(std::min(3u, len - pos - 1));
+        noMoveUntil = std::max(noMoveUntil, pos + 2 + skip);
+        targets[pos + 2 + skip] = true;
+        // target = prefix + 4 + offset * 2, offset = skip halfwords
+        return 0xF000u << 16 | (0xF800 | skip);
+    }
+
+    Rng& rng;
+    const uint32_t S;
+    unsigned rB = 0, rI = 0;
+    uint32_t base = 0, sp = 0, index = 0;
+    unsigned pos = 0, len = 0, noMoveUntil = 0;
+    std::vector<bool> targets;  // halfword indexes that a branch lands on
 };
 
 uint32_t envOr(const char* name, uint32_t fallback)
@@ -292,8 +608,9 @@ std::string flagLetters(uint32_t f)
 }
 
 // The code of a sequence as the cross toolchain's disassembler prints it.
-std::string disassemble(const std::vector<uint32_t>& code, uint32_t at)
+std::string disassemble(const Sequence& seq, uint32_t at)
 {
+    const std::vector<uint32_t> code = seq.words();
     char path[] = "/tmp/orvex-diff-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0)
@@ -303,7 +620,8 @@ std::string disassemble(const std::vector<uint32_t>& code, uint32_t at)
         return "";
     }
     close(fd);
-    const std::string cmd = std::string(ARM_OBJDUMP) + " -D -b binary -marm --adjust-vma=0x" + hex(at) + " " + path;
+    const std::string cmd = std::string(ARM_OBJDUMP) + " -D -b binary -marm" + (seq.thumb ? " -Mforce-thumb" : "") +
+                            " --adjust-vma=0x" + hex(at) + " " + path;
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char line[256];
@@ -345,25 +663,17 @@ public:
     // Runs the runner under qemu-arm; empty on failure.
     std::vector<Outcome> runQemu(std::string* err) const
     {
-        char dir[] = "/tmp/orvex-diff-XXXXXX";
-        if (!mkdtemp(dir)) {
-            *err = "mkdtemp failed";
-            return {};
-        }
-        const std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out";
-        std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(blob.data()), blob.size() * 4);
-        const std::string cmd = std::string(QEMU_ARM) + " -cpu arm946 " + ORVEX_GUEST_DIR + "/cpu_diff_runner.elf <" +
-                                in + " >" + out;
-        const int rc = system(cmd.c_str());
-        std::ifstream o(out, std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(o), std::istreambuf_iterator<char>()};
-        unlink(in.c_str());
-        unlink(out.c_str());
-        rmdir(dir);
+        const QemuRun run = qemuUserRun(QEMU_ARM, "arm946", std::string(ORVEX_GUEST_DIR) + "/cpu_diff_runner.elf",
+                                        blob.data(), blob.size() * 4);
+        const int rc = run.status;
+        const std::vector<char>& bytes = run.out;
         const size_t per = 64 + SCRATCH;
         if (rc != 0 || bytes.size() != per * sequences.size()) {
-            *err = "qemu-arm exited with " + std::to_string(rc) + " after " + std::to_string(bytes.size() / per) +
-                   " of " + std::to_string(sequences.size()) + " sequences";
+            const size_t done = bytes.size() / per;
+            *err = "qemu-arm exited with " + std::to_string(rc) + " after " + std::to_string(done) + " of " +
+                   std::to_string(sequences.size()) + " sequences";
+            if (done < sequences.size())
+                *err += "; the next one:\n" + disassemble(sequences[done], codeAt(done));
             return {};
         }
         std::vector<Outcome> res(sequences.size());
@@ -394,8 +704,8 @@ public:
             m.setReg(16, seq.flags | ARM_SR_MODE_USR);
             for (unsigned r = 0; r < 15; r++)
                 m.setReg(r, seq.init[r]);
-            m.setReg(15, codeAt(i));
-            const uint32_t end = codeAt(i) + uint32_t(seq.code.size()) * 4;
+            m.setReg(15, codeAt(i) | seq.thumb);
+            const uint32_t end = codeAt(i) + seq.codeBytes();
             Outcome& o = res[i];
             for (unsigned steps = 0; m.cpu->regs[15] != end; steps++) {
                 cpuCycle(m.cpu);
@@ -429,7 +739,7 @@ public:
             msg << "sequence " << i << " of seed 0x" << std::hex << seed << " differs from qemu-arm";
             if (!o.note.empty())
                 msg << " (ours " << o.note << ")";
-            msg << "\n" << disassemble(sequences[i].code, codeAt(i)) << "reg   start     qemu      ours\n";
+            msg << "\n" << disassemble(sequences[i], codeAt(i)) << "reg   start     qemu      ours\n";
             for (unsigned r = 0; r < 15; r++)
                 msg << (q.regs[r] != o.regs[r] ? "* r" : "  r") << std::dec << r << (r < 10 ? "  " : " ")
                     << hex(sequences[i].init[r]) << "  " << hex(q.regs[r]) << "  " << hex(o.regs[r]) << "\n";
@@ -456,10 +766,18 @@ private:
         std::vector<uint32_t> rec(REC_WORDS, 0);
         const uint32_t at = recordAt(i);
         memcpy(&rec[REC_INIT], seq.init, sizeof seq.init);
-        rec[REC_ENTRY] = codeAt(i);
+        rec[REC_ENTRY] = codeAt(i) | seq.thumb;
         rec[REC_FLAGS] = seq.flags;
+        std::vector<uint32_t> code = seq.words();
+        if (seq.thumb) {
+            // Back to ARM state: BX PC at a word address (a NOP pads an odd
+            // count of halfwords), a NOP, then the ARM branch below.
+            if (seq.code.size() % 2)
+                code.back() |= 0x46C0u << 16;
+            code.push_back(0x46C04778);
+        }
         unsigned w = REC_CODE;
-        for (uint32_t c : seq.code)
+        for (uint32_t c : code)
             rec[w++] = c;
         // Back to the runner, which saves the registers.
         rec[w] = 0xEA000000 | (((continueAt - (at + 4 * w + 8)) >> 2) & 0x00FFFFFF);
@@ -471,7 +789,9 @@ private:
     uint8_t scratchInit[SCRATCH];
 };
 
-void runDifferential(uint32_t defaultSeed, unsigned defaultCount)
+enum class Mix { ArmDataAndMemory, ArmAll, Thumb };
+
+void runDifferential(uint32_t defaultSeed, unsigned defaultCount, Mix mix)
 {
     if (!QEMU_ARM[0] || access(QEMU_ARM, X_OK) != 0)
         GTEST_SKIP() << "qemu-arm is not installed: the differential test against it is skipped "
@@ -481,10 +801,15 @@ void runDifferential(uint32_t defaultSeed, unsigned defaultCount)
     Differential d;
     ASSERT_TRUE(d.ready()) << "cpu_diff_runner.elf lacks its symbols";
     Rng rng{uint64_t(seed) << 32 | 0x9E3779B9u};
-    ArmGen gen(rng, d.scratchAt);
+    ArmGen arm(rng, d.scratchAt, mix == Mix::ArmAll);
+    ThumbGen thumb(rng, d.scratchAt);
     std::vector<Sequence> seqs;
-    for (unsigned i = 0; i < count; i++)
-        seqs.push_back(gen.make(8 + rng.below(MAX_CODE_WORDS - 8)));
+    for (unsigned i = 0; i < count; i++) {
+        if (mix == Mix::Thumb)
+            seqs.push_back(thumb.make(8 + rng.below(2 * MAX_CODE_WORDS - 8)));
+        else
+            seqs.push_back(arm.make(8 + rng.below(MAX_CODE_WORDS - 8), d.codeAt(i)));
+    }
     d.build(rng, seqs);
 
     std::string err;
@@ -496,7 +821,17 @@ void runDifferential(uint32_t defaultSeed, unsigned defaultCount)
 
 }  // namespace
 
-TEST(CpuDifferential, ArmSequencesMatchQemu)
+TEST(CpuDifferential, ArmDataProcessingAndMemoryMatchQemu)
 {
-    runDifferential(0xC0DE0001, 20000);
+    runDifferential(0xC0DE0001, 20000, Mix::ArmDataAndMemory);
+}
+
+TEST(CpuDifferential, ArmControlDspAndBranchesMatchQemu)
+{
+    runDifferential(0xC0DE0002, 20000, Mix::ArmAll);
+}
+
+TEST(CpuDifferential, ThumbMatchesQemu)
+{
+    runDifferential(0xC0DE0003, 20000, Mix::Thumb);
 }

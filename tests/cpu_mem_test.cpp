@@ -1,6 +1,5 @@
 // Loads, stores, block transfers and swaps, run on the guest machine
 // (tests/guest/cpu_mem.S).
-#include "MMU.h"
 #include "cp15.h"
 #include "machine.h"
 
@@ -10,23 +9,13 @@ namespace {
 
 constexpr uint32_t RAM = 0xA0000000;
 
-template <typename F>
-std::string stderrOf(F fn)
-{
-    testing::internal::CaptureStderr();
-    fn();
-    return testing::internal::GetCapturedStderr();
-}
-
-// Section map with the ROM at 0 (manager domain 1) and the first MB of RAM
-// with access permissions `ramAp` in client domain 0; everything else faults.
+// The ROM at 0 in manager domain 1, the first MB of RAM with access
+// permissions `ramAp` in client domain 0; everything else faults.
 void mapSections(GuestMachine& m, unsigned ramAp)
 {
-    const uint32_t ttb = RAM + 0x4000;
-    m.write32(ttb, 0x00000C22);
-    m.write32(ttb + (RAM >> 20) * 4, RAM | ramAp << 10 | 0x2);
-    mmuSetDomainCfg(m.cpu->mmu, 0x0000000D);
-    mmuSetTTP(m.cpu->mmu, ttb);
+    m.mapSection(0, 3, 1);
+    m.mapSection(RAM, ramAp, 0);
+    m.mmuOn(0x0000000D);
 }
 
 void fillRam(GuestMachine& m, uint32_t at, std::initializer_list<uint32_t> words)

@@ -9,15 +9,6 @@ namespace {
 
 constexpr uint32_t SVC = ARM_SR_MODE_SVC, IRQ = ARM_SR_MODE_IRQ, FIQ = ARM_SR_MODE_FIQ, USR = ARM_SR_MODE_USR;
 
-// The error output of running `fn`.
-template <typename F>
-std::string stderrOf(F fn)
-{
-    testing::internal::CaptureStderr();
-    fn();
-    return testing::internal::GetCapturedStderr();
-}
-
 }  // namespace
 
 TEST(CpuState, ResetState)
@@ -149,10 +140,9 @@ TEST(CpuExceptions, PrefetchAbortDoesNotExecute)
 {
     // Sections: ROM at 0 and RAM identity-mapped; 0x40000000 unmapped.
     GuestMachine m("cpu_state");
-    const uint32_t ttb = m.cfg.ramBase + 0x4000;
-    m.write32(ttb + 0 * 4, 0x00000C02);
-    m.write32(ttb + (m.cfg.ramBase >> 20) * 4, (m.cfg.ramBase & 0xFFF00000) | 0xC02);
-    m.setReg(0, ttb);
+    m.mapSection(0, 3);
+    m.mapSection(m.cfg.ramBase, 3);
+    m.setReg(0, m.cfg.ramBase + 0x4000);
     m.setReg(1, 0x4073);
     m.setReg(3, 0x40000000);
     m.runFrom("mmu_on_jump");

@@ -11,44 +11,17 @@
 @ the page at every such store.
     .syntax unified
     .arm
+#include "qemu_user.h"
 
     .equ DIFF_SCRATCH, 256
     .equ DIFF_BLOB_SIZE, 0x01000000
-    .equ SYS_EXIT, 1
-    .equ SYS_READ, 3
-    .equ SYS_WRITE, 4
-    .equ SYS_MPROTECT, 125
-    .equ PROT_RWX, 7
 
     .section .text.start, "ax"
     .global _start
 _start:
     @ The results are stored into the code segment and the records run from
     @ the data segment: make the whole image readable, writable, executable.
-    ldr     r0, =_start
-    ldr     r1, =diff_end
-    sub     r1, r1, r0
-    mov     r2, #PROT_RWX
-    mov     r7, #SYS_MPROTECT
-    svc     #0
-    cmp     r0, #0
-    movne   r0, #3
-    bne     exit
-
-    ldr     r4, =diff_blob
-    mov     r5, #0
-read_more:
-    mov     r0, #0
-    add     r1, r4, r5
-    ldr     r2, =DIFF_BLOB_SIZE
-    sub     r2, r2, r5
-    mov     r7, #SYS_READ
-    svc     #0
-    cmp     r0, #0
-    addgt   r5, r5, r0
-    bgt     read_more
-    movlt   r0, #2
-    blt     exit
+    QEMU_USER_RWX_READ_STDIN _start, diff_end, diff_blob, DIFF_BLOB_SIZE
 
     ldr     r8, [r4]                    @ records left
     ldr     r9, [r4, #4]                @ record size

@@ -15,3 +15,6 @@ struct ChildResult {
 // `termOn` given, the child gets SIGTERM once its standard error holds it.
 ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
                      int timeoutSec = 30, const std::string& termOn = {});
+
+// A TCP port on the loopback interface that is free at the moment of the call.
+int freeLoopbackPort();

@@ -1,5 +1,6 @@
 #include "machine.h"
 
+#include "MMU.h"
 #include "RAM.h"
 #include "ROM.h"
 #include "guest.h"
@@ -130,6 +131,17 @@ void GuestMachine::setFlags(const std::string& letters)
             cpsr |= 0x80000000u >> (at - FLAG_LETTERS);
     }
     setReg(ARM_REG_NUM_CPSR, cpsr);
+}
+
+void GuestMachine::mapSection(uint32_t va, unsigned ap, unsigned domain)
+{
+    write32(cfg.ramBase + 0x4000 + (va >> 20) * 4, (va & 0xFFF00000) | ap << 10 | domain << 5 | 0x2);
+}
+
+void GuestMachine::mmuOn(uint32_t domainCfg)
+{
+    mmuSetDomainCfg(cpu->mmu, domainCfg);
+    mmuSetTTP(cpu->mmu, cfg.ramBase + 0x4000);
 }
 
 uint32_t GuestMachine::read32(uint32_t pa) const

@@ -14,6 +14,7 @@
 #include "mem.h"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,6 +54,12 @@ public:
     std::string flags() const;
     void setFlags(const std::string& letters);
 
+    // Identity-maps the 1 MB section holding `va` in a first-level table at
+    // RAM + 16 KB, with access permissions `ap` in `domain`; unmapped
+    // sections fault. mmuOn turns translation on with the domain register.
+    void mapSection(uint32_t va, unsigned ap, unsigned domain = 0);
+    void mmuOn(uint32_t domainCfg);
+
     uint32_t romSize() const { return uint32_t(rom.size()); }
     uint32_t read32(uint32_t pa) const;
     void write32(uint32_t pa, uint32_t v);
@@ -66,6 +73,15 @@ private:
     std::vector<uint32_t> ram;
     std::map<std::string, uint32_t> symbols;
 };
+
+// What `fn` printed on standard error.
+template <typename F>
+std::string stderrOf(F fn)
+{
+    testing::internal::CaptureStderr();
+    fn();
+    return testing::internal::GetCapturedStderr();
+}
 
 // The symbol table of an ELF32 file; empty when the file cannot be read.
 std::map<std::string, uint32_t> elfSymbols(const std::string& path);
