@@ -75,6 +75,7 @@ TEST(PxaSocInit, BusRegionsInTheirOrderPerRevision)
             expected.push_back({0x40B00010, 0x10});  // PWM2, PWM3
             expected.push_back({0x40C00010, 0x10});
         }
+        expected.push_back({0x41100000, 0x1000});   // MMC host
         expected.push_back({0x44000000, 0x1000});   // LCD controller
         EXPECT_EQ(busRegions(pxaBoot(rev, "pxa_access")), expected) << "rev " << int(rev);
     }

@@ -17,6 +17,7 @@
 #include "pxa_I2S.h"
 #include "pxa_IC.h"
 #include "pxa_LCD.h"
+#include "pxa_MMC.h"
 #include "pxa_MemCtrl.h"
 #include "pxa_PWM.h"
 #include "pxa_PwrClk.h"
@@ -158,6 +159,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     socPrvSspsAndUdcInit(soc, socRev);
     soc->i2s = socI2sInit(soc->mem, soc->ic, soc->dma);
     socPrvPwmInit(soc, gen2);
+    soc->mmc = pxaMmcInit(soc->mem, soc->ic, soc->dma);
     soc->lcd = pxaLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
     // Every PXA board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
@@ -168,6 +170,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
             fputs("Cannot init vSD", stderr);
             abort();
         }
+        pxaMmcInsert(soc->mmc, soc->vSD);
     }
 
     SocPeriphs sp = {};
