@@ -134,13 +134,14 @@ TEST(Z72Board, StylusMapping)
 TEST(Z72Board, CodecTicksEvery2048TurnsAndReadsTheBattery)
 {
     SoC* soc = bootWithSd(0);
-    z72CodecWrite(soc, 0x76, 0x8000 | 6 << 12);
+    constexpr uint16_t BMON = 6 << 12;
+    z72CodecWrite(soc, WM9712L_DIGI1, WM9712L_DIGI1_POLL | BMON);
     devicePeriodic(CODEC_PERIOD - 1);
     devicePeriodic(CODEC_PERIOD + 0x400);
-    EXPECT_EQ(z72CodecRead(soc, 0x76), 0x8000 | 6 << 12) << "no tick";
+    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI1), WM9712L_DIGI1_POLL | BMON) << "no tick";
     devicePeriodic(3 * CODEC_PERIOD);
-    EXPECT_EQ(z72CodecRead(soc, 0x76), 6 << 12);
-    EXPECT_EQ(z72CodecRead(soc, 0x7A), 0x6000 | 1737) << "battery monitor";
+    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI1), BMON);
+    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI_RES), BMON | 1737) << "battery monitor";
 }
 
 }  // namespace
