@@ -3,6 +3,7 @@
 // GPIO 27), the power key on GPIO 0, and a writing area below the 320 x 320
 // screen. The ROM also touches a small RAM window at 0x04090000.
 #include "ac97dev_WM9712L.h"
+#include "boardHelpers.h"
 #include "device.h"
 #include "keys.h"
 #include "RAM.h"
@@ -90,17 +91,12 @@ void devicePeriodic(uint32_t cycles)
         wm9712Lperiodic(mWM9712L);
 }
 
-// A negative pixel, or one that maps outside the digitiser's 16-bit signed
-// range, lifts the pen: so do the rows below the writing area's bottom.
-static int16_t devicePrvPanel(int pixel, int64_t mapped)
-{
-    return pixel < 0 || mapped < 0 || mapped > INT16_MAX ? -1 : int16_t(mapped);
-}
-
+// The rows below the writing area's bottom map to negative values and lift
+// the pen.
 void deviceTouch(int x, int y)
 {
-    const int16_t panelX = devicePrvPanel(x, int64_t(x) * TOUCH_X_SCALE + TOUCH_X_OFFSET);
-    const int16_t panelY = devicePrvPanel(y, (TOUCH_Y_BOTTOM - int64_t(y)) * TOUCH_Y_SCALE);
+    const int16_t panelX = boardPanelValue(x, int64_t(x) * TOUCH_X_SCALE + TOUCH_X_OFFSET);
+    const int16_t panelY = boardPanelValue(y, (TOUCH_Y_BOTTOM - int64_t(y)) * TOUCH_Y_SCALE);
     wm9712LsetPen(mWM9712L, panelX, panelY, PEN_PRESSURE);
 }
 

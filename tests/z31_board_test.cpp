@@ -1,0 +1,105 @@
+// The Palm Zire 31 board over the real PXA25x: its fixed values, the input
+// levels it drives, the eight hardware keys and the stylus mapping as the
+// codec digitises it.
+#include "device.h"
+#include "keys.h"
+#include "pxa_harness.h"
+#include "wm9712l_board.h"
+#include "z72_codec.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+// The harness's run helpers hook into the null board; this program has the
+// real board and only boots and reaches the bus.
+NullBoard nullBoard;
+
+namespace {
+
+constexpr uint32_t GPIOSHARE = 0x56;
+constexpr uint8_t GPIO_SD_DETECT = 10, GPIO_PEN_DOWN = 50;
+constexpr uint32_t CODEC_PERIOD = 0x800;
+
+struct Key {
+    uint32_t sdlKey;
+    uint8_t gpio;
+};
+constexpr Key kKeys[] = {
+    {SDLK_F1, 13},   {SDLK_F2, 11},     {SDLK_DOWN, 21},   {SDLK_UP, 22},
+    {SDLK_LEFT, 19}, {SDLK_RIGHT, 20},  {SDLK_RETURN, 14}, {SDLK_ESCAPE, 2},
+};
+
+TEST(Z31Board, FixedValues)
+{
+    EXPECT_EQ(deviceGetSocRev(), 0u);
+    EXPECT_EQ(deviceGetRamSize(), 0x1000000u);
+    EXPECT_EQ(deviceGetRomMemType(), RomWriteError);
+    EXPECT_TRUE(deviceHasGrafArea());
+}
+
+TEST(Z31Board, InputLevelsAndTheSdCardDetect)
+{
+    SoC* soc = boardBootWithSd(0);
+    for (uint8_t pin : {1, 40})
+        EXPECT_TRUE(boardGpio(soc, pin)) << "GPIO " << int(pin);
+    for (uint8_t pin : {7, 9, 12})
+        EXPECT_FALSE(boardGpio(soc, pin)) << "GPIO " << int(pin);
+    EXPECT_TRUE(boardGpio(soc, GPIO_SD_DETECT)) << "no card";
+    EXPECT_FALSE(boardGpio(soc, GPIO_PEN_DOWN));
+    for (const Key& k : kKeys)
+        EXPECT_TRUE(boardGpio(soc, k.gpio)) << "key up on GPIO " << int(k.gpio);
+    EXPECT_FALSE(boardGpio(boardBootWithSd(8), GPIO_SD_DETECT)) << "a card";
+}
+
+TEST(Z31Board, EachKeyPullsItsOwnGpioLowWhileHeld)
+{
+    SoC* soc = boardBootWithSd(0);
+    for (const Key& k : kKeys) {
+        deviceKey(k.sdlKey, true);
+        keypadSdlKeyEvt(soc->kp, k.sdlKey, true);
+        for (const Key& other : kKeys)
+            EXPECT_EQ(boardGpio(soc, other.gpio), &other != &k) << "key on GPIO " << int(k.gpio) << ", GPIO "
+                                                                << int(other.gpio);
+        deviceKey(k.sdlKey, false);
+        keypadSdlKeyEvt(soc->kp, k.sdlKey, false);
+        EXPECT_TRUE(boardGpio(soc, k.gpio)) << "released, GPIO " << int(k.gpio);
+    }
+}
+
+TEST(Z31Board, StylusMapping)
+{
+    SoC* soc = boardBootWithSd(0);
+    z72CodecWrite(soc, GPIOSHARE, 0xF836);
+    struct Case {
+        int x, y;
+        std::optional<Pen> pen;
+    } const cases[] = {
+        {0, 0, Pen{320, 3800, 1000}},
+        {0, 237, Pen{320, 8, 1000}},  // the writing area's last row
+        {0, 238, std::nullopt},
+        {159, 100, Pen{3182, 2200, 1000}},
+        {1802, 0, Pen{32756 & 0xFFF, 3800, 1000}},  // the largest X that is still a pen position
+        {1803, 0, std::nullopt},
+        {0, 5000, std::nullopt},  // would wrap round to a positive 16-bit value
+        {-1, 10, std::nullopt},
+        {10, -1, std::nullopt},
+        {-1, -1, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(boardDigitised(soc, c.x, c.y, GPIO_PEN_DOWN), c.pen) << "pixel " << c.x << ", " << c.y;
+}
+
+TEST(Z31Board, CodecTicksEvery2048TurnsAndReadsTheBattery)
+{
+    SoC* soc = boardBootWithSd(0);
+    constexpr uint16_t BMON = 6 << 12;
+    z72CodecWrite(soc, WM9712L_DIGI1, WM9712L_DIGI1_POLL | BMON);
+    devicePeriodic(CODEC_PERIOD - 1);
+    devicePeriodic(CODEC_PERIOD + 0x400);
+    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI1), WM9712L_DIGI1_POLL | BMON) << "no tick";
+    devicePeriodic(3 * CODEC_PERIOD);
+    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI1), BMON);
+    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI_RES), BMON | 1737) << "battery monitor";
+}
+
+}  // namespace
