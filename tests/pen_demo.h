@@ -1,0 +1,19 @@
+// The stylus demo ROM (boards/demo/pen_demo.inc) as a user sees it: run by a
+// program under X, touched with the mouse, its window grabbed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct PenDemoRun {
+    const char* program;      // the program's path
+    const char* demo;         // the demo's guest name
+    uint32_t width, height;   // the screen; the writing area is below it
+    int touchX, touchY;       // the window pixel the mouse presses
+    std::string report;       // the demo's report of that touch
+};
+
+// Runs the demo, presses at the touch point until the demo reports it and
+// checks the screenshot: the checkerboard, the marker centred at the touch,
+// the empty writing area. Fails the calling test.
+void expectPenDemoTouched(const PenDemoRun& run);
