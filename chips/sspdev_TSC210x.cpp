@@ -487,6 +487,8 @@ Tsc210x* tsc210xPrvInit(SocGpio* gpio, int8_t pintdavGpio, enum TscChipType typ)
     // A light touch: the pressure that a pen-down reports.
     tsc->inputStimulusPenZ1 = 200;
     tsc->inputStimulusPenZ2 = 1800;
+    // PINTDAV is inactive from power-up, not only from the first scan.
+    tscPintdavUpdate(tsc);
     return tsc;
 }
 
