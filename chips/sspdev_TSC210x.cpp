@@ -112,7 +112,7 @@ struct TscRegDesc {
     uint8_t flags;
 };
 
-static constexpr TscRegDesc reg(uint16_t reset, uint16_t newMask, uint16_t oldMask = 0, uint8_t flags = 0)
+static constexpr TscRegDesc resetTo(uint16_t reset, uint16_t newMask, uint16_t oldMask = 0, uint8_t flags = 0)
 {
     return {reset, newMask, oldMask, 0xFFFF, flags};
 }
@@ -122,20 +122,20 @@ static constexpr TscRegDesc kept(uint16_t newMask, uint16_t oldMask = 0, uint8_t
 }
 
 static constexpr TscRegDesc PAGE1_REGS[pg1::NUM] = {
-    reg(0x4000, 0xFFFF),                        // tscAdc
-    reg(0x8000, 0xC000, 0x3FFF),                // tscStatus
-    reg(0x0200, 0xF800, 0x07FF, REG_ONLY2101),  // tscBufMode
-    reg(0x0002, 0x003F, 0xFFC0),                // tscRef
-    reg(0, 0),                                  // tscRstCtrl
-    kept(0x007F, 0xFF80),                       // tscConfig
-    reg(0x0FFF, 0x1FFF, 0xE000, REG_ONLY2101),  // tscTempMax
-    kept(0x1FFF, 0xE000, REG_ONLY2101),         // tscTempMin
-    reg(0x0FFF, 0x1FFF, 0xE000, REG_ONLY2101),  // tscAux1Max
-    reg(0x0FFF, 0x1FFF, 0xE000, REG_ONLY2101),  // tscAux1Min
-    kept(0x1FFF, 0xE000, REG_ONLY2101),         // tscAux2Max
-    kept(0x1FFF, 0xE000, REG_ONLY2101),         // tscAux2Min
-    kept(0xFE02, 0x01FB, REG_ONLY2101),         // tscMeasCfg
-    reg(0x0201, 0xFFFF, 0, REG_ONLY2101),       // tscProgDelay
+    resetTo(0x4000, 0xFFFF),                        // tscAdc
+    resetTo(0x8000, 0xC000, 0x3FFF),                // tscStatus
+    resetTo(0x0200, 0xF800, 0x07FF, REG_ONLY2101),  // tscBufMode
+    resetTo(0x0002, 0x003F, 0xFFC0),                // tscRef
+    resetTo(0, 0),                                  // tscRstCtrl
+    kept(0x007F, 0xFF80),                           // tscConfig
+    resetTo(0x0FFF, 0x1FFF, 0xE000, REG_ONLY2101),  // tscTempMax
+    kept(0x1FFF, 0xE000, REG_ONLY2101),             // tscTempMin
+    resetTo(0x0FFF, 0x1FFF, 0xE000, REG_ONLY2101),  // tscAux1Max
+    resetTo(0x0FFF, 0x1FFF, 0xE000, REG_ONLY2101),  // tscAux1Min
+    kept(0x1FFF, 0xE000, REG_ONLY2101),             // tscAux2Max
+    kept(0x1FFF, 0xE000, REG_ONLY2101),             // tscAux2Min
+    kept(0xFE02, 0x01FB, REG_ONLY2101),             // tscMeasCfg
+    resetTo(0x0201, 0xFFFF, 0, REG_ONLY2101),       // tscProgDelay
 };
 
 static constexpr uint16_t FILTER_COEFF_RESET[20] = {
@@ -147,28 +147,28 @@ static constexpr std::array<TscRegDesc, pg2::NUM> tsc210xPrvPage2Regs()
 {
     std::array<TscRegDesc, pg2::NUM> r{};
     r[pg2::audioCtl1] = kept(0xCF3F);
-    r[pg2::headsetPgaCtl] = reg(0xFF00, 0xFFFF, 0, REG_QUIET2102);
-    r[pg2::dacPgaCtl] = reg(0xFFFF, 0xFFFF);
-    r[pg2::mixerPgaCtl] = reg(0xC500, 0xFFF9, 0x0001, REG_QUIET2102);
-    r[pg2::audioCtl2] = reg(0x4410, 0xFFF2, 0x000D);
-    r[pg2::powerDownCtl] = reg(0xFFFC, 0xFFC3, 0x003C);
+    r[pg2::headsetPgaCtl] = resetTo(0xFF00, 0xFFFF, 0, REG_QUIET2102);
+    r[pg2::dacPgaCtl] = resetTo(0xFFFF, 0xFFFF);
+    r[pg2::mixerPgaCtl] = resetTo(0xC500, 0xFFF9, 0x0001, REG_QUIET2102);
+    r[pg2::audioCtl2] = resetTo(0x4410, 0xFFF2, 0x000D);
+    r[pg2::powerDownCtl] = resetTo(0xFFFC, 0xFFC3, 0x003C);
     r[pg2::audioCtl3] = kept(0xF808, 0x01C1);
     for (unsigned i = 0; i < 20; i++)
-        r[pg2::filterCoeffs + i] = reg(FILTER_COEFF_RESET[i], 0xFFFF);
-    r[pg2::pll0x1B] = reg(0x1004, 0xFFFC);
+        r[pg2::filterCoeffs + i] = resetTo(FILTER_COEFF_RESET[i], 0xFFFF);
+    r[pg2::pll0x1B] = resetTo(0x1004, 0xFFFC);
     r[pg2::pll0x1C] = kept(0xFFFC);
     r[pg2::audioCtl4] = kept(0xFFC0, 0x0002);
-    r[pg2::handPgaCtl] = reg(0xFF00, 0xFFFF, 0, REG_ONLY2101);
-    r[pg2::buzzPgaCtl] = reg(0xC57C, 0xFF7C, 0x0083, REG_ONLY2101);
-    r[pg2::audioCtl5] = reg(0x0006, 0xFFFF, 0, REG_ONLY2101);
+    r[pg2::handPgaCtl] = resetTo(0xFF00, 0xFFFF, 0, REG_ONLY2101);
+    r[pg2::buzzPgaCtl] = resetTo(0xC57C, 0xFF7C, 0x0083, REG_ONLY2101);
+    r[pg2::audioCtl5] = resetTo(0x0006, 0xFFFF, 0, REG_ONLY2101);
     r[pg2::audioCtl5].readMask = 0xFFFE;
-    r[pg2::audioCtl6] = reg(0x00E0, 0xFFF8, 0, REG_ONLY2101);
-    r[pg2::audioCtl7] = reg(0x0200, 0x86DF, 0x7800, REG_ONLY2101);
+    r[pg2::audioCtl6] = resetTo(0x00E0, 0xFFF8, 0, REG_ONLY2101);
+    r[pg2::audioCtl7] = resetTo(0x0200, 0x86DF, 0x7800, REG_ONLY2101);
     r[pg2::gpioCtl] = kept(0xEE00, 0x1100, REG_ONLY2101);
     r[pg2::agcCpInCtl] = kept(0x2FFF, 0x4000, REG_ONLY2101);
-    r[pg2::driverPwdnSta] = reg(0xFC00, 0x0030, 0xFC00, REG_ONLY2101);
-    r[pg2::micAgcCtl] = reg(0xFE00, 0xFFF8, 0, REG_ONLY2101);
-    r[pg2::cellAgcCtl] = reg(0xFE00, 0xFE00, 0x0038, REG_ONLY2101);
+    r[pg2::driverPwdnSta] = resetTo(0xFC00, 0x0030, 0xFC00, REG_ONLY2101);
+    r[pg2::micAgcCtl] = resetTo(0xFE00, 0xFFF8, 0, REG_ONLY2101);
+    r[pg2::cellAgcCtl] = resetTo(0xFE00, 0xFE00, 0x0038, REG_ONLY2101);
     return r;
 }
 static constexpr std::array<TscRegDesc, pg2::NUM> PAGE2_REGS = tsc210xPrvPage2Regs();
