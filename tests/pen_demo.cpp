@@ -43,7 +43,7 @@ void expectPenDemoTouched(const PenDemoRun& run)
     XwdImage img;
     ASSERT_TRUE(readXwd(shot, &img)) << shot;
     ASSERT_EQ(img.width, run.width);
-    ASSERT_EQ(img.height, run.height + 3 * run.width / 8) << "the screen and the writing area below it";
+    ASSERT_EQ(img.height, run.height + (run.grafArea ? 3 * run.width / 8 : 0)) << "the screen and any writing area";
     const uint16_t inner = toRgb565(img.at(uint32_t(run.touchX), uint32_t(run.touchY)));
     EXPECT_TRUE(isMarkerColour(inner)) << std::hex << inner;
     const auto demo = [&](uint32_t x, uint32_t y) -> uint16_t {

@@ -8,12 +8,13 @@
 struct PenDemoRun {
     const char* program;      // the program's path
     const char* demo;         // the demo's guest name
-    uint32_t width, height;   // the screen; the writing area is below it
+    uint32_t width, height;   // the screen
     int touchX, touchY;       // the window pixel the mouse presses
     std::string report;       // the demo's report of that touch
+    bool grafArea = true;     // the window holds a writing area below the screen
 };
 
 // Runs the demo, presses at the touch point until the demo reports it and
 // checks the screenshot: the checkerboard, the marker centred at the touch,
-// the empty writing area. Fails the calling test.
+// the empty writing area if there is one. Fails the calling test.
 void expectPenDemoTouched(const PenDemoRun& run);

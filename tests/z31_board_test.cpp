@@ -2,9 +2,8 @@
 // levels it drives, the eight hardware keys and the stylus mapping as the
 // codec digitises it.
 #include "device.h"
-#include "keys.h"
 #include "pxa_harness.h"
-#include "wm9712l_board.h"
+#include "pxa_board.h"
 #include "z72_codec.h"
 
 #include <SDL.h>
@@ -20,11 +19,7 @@ constexpr uint32_t GPIOSHARE = 0x56;
 constexpr uint8_t GPIO_SD_DETECT = 10, GPIO_PEN_DOWN = 50;
 constexpr uint32_t CODEC_PERIOD = 0x800;
 
-struct Key {
-    uint32_t sdlKey;
-    uint8_t gpio;
-};
-constexpr Key kKeys[] = {
+constexpr BoardKeyPin kKeys[] = {
     {SDLK_F1, 13},   {SDLK_F2, 11},     {SDLK_DOWN, 21},   {SDLK_UP, 22},
     {SDLK_LEFT, 19}, {SDLK_RIGHT, 20},  {SDLK_RETURN, 14}, {SDLK_ESCAPE, 2},
 };
@@ -46,24 +41,12 @@ TEST(Z31Board, InputLevelsAndTheSdCardDetect)
         EXPECT_FALSE(boardGpio(soc, pin)) << "GPIO " << int(pin);
     EXPECT_TRUE(boardGpio(soc, GPIO_SD_DETECT)) << "no card";
     EXPECT_FALSE(boardGpio(soc, GPIO_PEN_DOWN));
-    for (const Key& k : kKeys)
-        EXPECT_TRUE(boardGpio(soc, k.gpio)) << "key up on GPIO " << int(k.gpio);
     EXPECT_FALSE(boardGpio(boardBootWithSd(8), GPIO_SD_DETECT)) << "a card";
 }
 
 TEST(Z31Board, EachKeyPullsItsOwnGpioLowWhileHeld)
 {
-    SoC* soc = boardBootWithSd(0);
-    for (const Key& k : kKeys) {
-        deviceKey(k.sdlKey, true);
-        keypadSdlKeyEvt(soc->kp, k.sdlKey, true);
-        for (const Key& other : kKeys)
-            EXPECT_EQ(boardGpio(soc, other.gpio), &other != &k) << "key on GPIO " << int(k.gpio) << ", GPIO "
-                                                                << int(other.gpio);
-        deviceKey(k.sdlKey, false);
-        keypadSdlKeyEvt(soc->kp, k.sdlKey, false);
-        EXPECT_TRUE(boardGpio(soc, k.gpio)) << "released, GPIO " << int(k.gpio);
-    }
+    boardExpectGpioKeys(boardBootWithSd(0), kKeys);
 }
 
 TEST(Z31Board, StylusMapping)

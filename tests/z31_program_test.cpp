@@ -7,7 +7,7 @@ namespace {
 
 TEST(Z31Program, DemoDrawsTheMarkerWhereTheMouseTouchedAndReportsTheCodecsReading)
 {
-    expectPenDemoTouched({Z31_PROGRAM, "orvex-z31-demo", 160, 160, 100, 100, "stylus at 100,100 (panel 2120,2200)"});
+    expectPenDemoTouched({PROGRAM, "orvex-z31-demo", 160, 160, 100, 100, "stylus at 100,100 (panel 2120,2200)"});
 }
 
 }  // namespace

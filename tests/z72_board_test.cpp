@@ -4,7 +4,7 @@
 #include "device.h"
 #include "keys.h"
 #include "pxa_harness.h"
-#include "wm9712l_board.h"
+#include "pxa_board.h"
 #include "z72_codec.h"
 
 #include <SDL.h>
