@@ -270,6 +270,9 @@ TG50uc* tg50ucInit(ArmMem* physMem, SocGpio* gpio, int8_t gpioChangeIrqNo, const
     for (const auto& in : HIGH_INPUTS)
         tg50ucGpioSetInState(uc, in.port, in.pin, true);
     memcpy(uc->keyVals, keyMap, sizeof uc->keyVals);
+    // No key is pressed: the columns are pulled high from the start, not
+    // only once the guest first drives the rows.
+    tg50ucPrvRecalcKeypadMatrix(uc);
     unitRegionAdd(physMem, TG50_UC_BASE, TG50_UC_SIZE, tg50ucPrvMemAccessF, uc, "cannot add TG50's UC to MEM\n");
     return uc;
 }
