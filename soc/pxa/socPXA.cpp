@@ -10,12 +10,16 @@
 #include "device.h"
 #include "keys.h"
 #include "mem.h"
+#include "pxa_AC97.h"
 #include "pxa_DMA.h"
 #include "pxa_GPIO.h"
 #include "pxa_I2C.h"
 #include "pxa_I2S.h"
 #include "pxa_IC.h"
 #include "pxa_LCD.h"
+#include "pxa_MMC.h"
+#include "pxa_MemCtrl.h"
+#include "pxa_PWM.h"
 #include "pxa_PwrClk.h"
 #include "pxa_RTC.h"
 #include "pxa_SSP.h"
@@ -23,6 +27,7 @@
 #include "pxa_UART.h"
 #include "pxa255_DSP.h"
 #include "pxa255_UDC.h"
+#include "pxa270_IMC.h"
 #include "pxa270_KPC.h"
 #include "pxa270_UDC.h"
 #include "pxa270_WMMX.h"
@@ -72,6 +77,18 @@ static void socPrvRamInit(SoC* soc)
     uint32_t* buf = socPrvAllocSpace(size, "cannot alloc RAM space\n");
     soc->ram = ramInit(soc->mem, RAM_BASE, size, buf);
     soc->ramMirror = ramInit(soc->mem, RAM_BASE + size, size, buf);
+}
+
+// PWM0 and PWM1; the PXA27x adds PWM2 and PWM3 in the upper halves of their
+// blocks.
+static void socPrvPwmInit(SoC* soc, bool gen2)
+{
+    soc->pwm[0] = pxaPwmInit(soc->mem, PXA_PWM0_BASE);
+    soc->pwm[1] = pxaPwmInit(soc->mem, PXA_PWM1_BASE);
+    if (gen2) {
+        soc->pwm[2] = pxaPwmInit(soc->mem, PXA_PWM2_BASE);
+        soc->pwm[3] = pxaPwmInit(soc->mem, PXA_PWM3_BASE);
+    }
 }
 
 // FFUART, HWUART (not on the PXA27x), STUART, BTUART: the order of their
@@ -126,6 +143,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->dma = socDmaInit(soc->mem, soc->ic);
     if (gen2) {
         soc->wmmx = pxa270wmmxInit(soc->cpu);
+        soc->imc = pxaImcInit(soc->mem);
         soc->kpc = pxaKpcInit(soc->mem, soc->ic);
         soc->sram = ramInit(soc->mem, SRAM_BASE, SRAM_SIZE, socPrvAllocSpace(SRAM_SIZE, "cannot alloc SRAM space\n"));
     } else
@@ -136,8 +154,12 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     socPrvUartsInit(soc, gen2);
     soc->pwrClk = pxaPwrClkInit(soc->cpu, soc->mem);
     soc->i2c = socI2cInit(soc->mem, soc->ic, soc->dma);
+    soc->memCtrl = pxaMemCtrlrInit(soc->mem, socRev);
+    soc->ac97 = socAC97Init(soc->mem, soc->ic, soc->dma);
     socPrvSspsAndUdcInit(soc, socRev);
     soc->i2s = socI2sInit(soc->mem, soc->ic, soc->dma);
+    socPrvPwmInit(soc, gen2);
+    soc->mmc = pxaMmcInit(soc->mem, soc->ic, soc->dma);
     soc->lcd = pxaLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
     // Every PXA board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
@@ -148,11 +170,13 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
             fputs("Cannot init vSD", stderr);
             abort();
         }
+        pxaMmcInsert(soc->mmc, soc->vSD);
     }
 
     SocPeriphs sp = {};
     sp.mem = soc->mem;
     sp.gpio = soc->gpio;
+    sp.ac97 = soc->ac97;
     sp.i2c = soc->i2c;
     sp.i2s = soc->i2s;
     sp.ssp = soc->ssp[0];
