@@ -123,6 +123,16 @@ static bool tg50ucPrvIgnored(uint32_t off)
     return false;
 }
 
+// The port a per-port register belongs to (null for none), its number and
+// the register group's offset. Each group has room for eight ports; only
+// four exist.
+static TG50ucGpioPort* tg50ucPrvPortReg(TG50uc* uc, uint32_t off, uint32_t* group, unsigned* n)
+{
+    *group = off & ~0x1Fu;
+    *n = (off & 0x1F) / 4;
+    return *n < NUM_PORTS && !(off & 3) ? &uc->port[*n] : nullptr;
+}
+
 static bool tg50ucPrvRead(TG50uc* uc, uint32_t off, uint32_t* v)
 {
     if (off == reg::ID) {
@@ -133,21 +143,21 @@ static bool tg50ucPrvRead(TG50uc* uc, uint32_t off, uint32_t* v)
         *v = 0;
         return true;
     }
-    const uint32_t group = off & ~0x1Fu, n = (off & 0x1F) / 4;
-    // Each group has room for eight ports; only four exist.
-    if (n >= NUM_PORTS || off & 3)
+    uint32_t group;
+    unsigned n;
+    TG50ucGpioPort* p = tg50ucPrvPortReg(uc, off, &group, &n);
+    if (!p)
         return false;
-    TG50ucGpioPort& p = uc->port[n];
     switch (group) {
-    case reg::STATE: *v = p.curState; break;
+    case reg::STATE: *v = p->curState; break;
     case reg::DIRECTION:
-        *v = p.direction;
+        *v = p->direction;
         tg50ucPrvRecalcPort(uc, n);
         break;
-    case reg::DETECT_FALL: *v = p.detectFall; break;
-    case reg::DETECT_RISE: *v = p.detectRise; break;
-    case reg::EDGES: *v = p.edgesDetected; break;
-    case reg::IRQ_EN: *v = p.edgesCausingIrq; break;
+    case reg::DETECT_FALL: *v = p->detectFall; break;
+    case reg::DETECT_RISE: *v = p->detectRise; break;
+    case reg::EDGES: *v = p->edgesDetected; break;
+    case reg::IRQ_EN: *v = p->edgesCausingIrq; break;
     default: return false;
     }
     return true;
@@ -157,30 +167,31 @@ static bool tg50ucPrvWrite(TG50uc* uc, uint32_t off, uint32_t v)
 {
     if (tg50ucPrvIgnored(off))
         return true;
-    const uint32_t group = off & ~0x1Fu, n = (off & 0x1F) / 4;
-    if (n >= NUM_PORTS || off & 3)
+    uint32_t group;
+    unsigned n;
+    TG50ucGpioPort* p = tg50ucPrvPortReg(uc, off, &group, &n);
+    if (!p)
         return false;
-    TG50ucGpioPort& p = uc->port[n];
     switch (group) {
     // The pins follow a new direction only at the next recompute, which a
     // read of this register or a latch write brings.
-    case reg::DIRECTION: p.direction = uint16_t(v); break;
+    case reg::DIRECTION: p->direction = uint16_t(v); break;
     case reg::LATCH_SET:
-        p.latches |= uint16_t(v);
+        p->latches |= uint16_t(v);
         tg50ucPrvRecalcPort(uc, n);
         break;
     case reg::LATCH_CLR:
-        p.latches &= uint16_t(~v);
+        p->latches &= uint16_t(~v);
         tg50ucPrvRecalcPort(uc, n);
         break;
-    case reg::DETECT_FALL: p.detectFall = uint16_t(v); break;
-    case reg::DETECT_RISE: p.detectRise = uint16_t(v); break;
+    case reg::DETECT_FALL: p->detectFall = uint16_t(v); break;
+    case reg::DETECT_RISE: p->detectRise = uint16_t(v); break;
     case reg::EDGES:
-        p.edgesDetected &= uint16_t(~v);
+        p->edgesDetected &= uint16_t(~v);
         tg50ucPrvRecalcGpioIrqs(uc);
         break;
     case reg::IRQ_EN:
-        p.edgesCausingIrq = uint16_t(v);
+        p->edgesCausingIrq = uint16_t(v);
         tg50ucPrvRecalcGpioIrqs(uc);
         break;
     default: return false;

@@ -165,50 +165,23 @@ static void w86l488PrvCmdWord(W86L488* wl, uint16_t v)
 
 static bool w86l488PrvIndirect(W86L488* wl, bool write, uint16_t* v)
 {
-    const uint16_t w = *v;
+    // Registers that only store: bits outside the writable set keep their
+    // value (the upper byte of SDIO CTRL, zeros elsewhere).
+    uint16_t* plain = nullptr;
+    uint16_t writable = 0xFFFF;
     switch (wl->indAddr) {
     case IREG_NO_XTD_STA_AND_SETT:
         if (write)
-            wl->settings = w & 0x0BFF;
+            wl->settings = *v & 0x0BFF;
         else
             *v = wl->settings | wl->xtdStatus;
         break;
-    case IREG_NO_SDIO_CTL:
-        if (write)
-            wl->sdio = (wl->sdio & ~0x3F) | (w & 0x3F);
-        else
-            *v = wl->sdio;
-        break;
-    case IREG_NO_MASTER_DATA_FMT:
-        if (write)
-            wl->mDataFmt = w & 0xCFFF;
-        else
-            *v = wl->mDataFmt;
-        break;
-    case IREG_NO_MASTER_BLOCK_CT:
-        if (write)
-            wl->mBlockCnt = w & 0x81FF;
-        else
-            *v = wl->mBlockCnt;
-        break;
-    case IREG_NO_SLAVE_DATA_FMT:
-        if (write)
-            wl->sDataFmt = w & 0x4FFF;
-        else
-            *v = wl->sDataFmt;
-        break;
-    case IREG_NO_SLAVE_BLOCK_CT:
-        if (write)
-            wl->sBlockCnt = w & 0x81FF;
-        else
-            *v = wl->sBlockCnt;
-        break;
-    case IREG_NO_NAK_TO:
-        if (write)
-            wl->nakTO = w;
-        else
-            *v = wl->nakTO;
-        break;
+    case IREG_NO_SDIO_CTL: plain = &wl->sdio; writable = 0x003F; break;
+    case IREG_NO_MASTER_DATA_FMT: plain = &wl->mDataFmt; writable = 0xCFFF; break;
+    case IREG_NO_MASTER_BLOCK_CT: plain = &wl->mBlockCnt; writable = 0x81FF; break;
+    case IREG_NO_SLAVE_DATA_FMT: plain = &wl->sDataFmt; writable = 0x4FFF; break;
+    case IREG_NO_SLAVE_BLOCK_CT: plain = &wl->sBlockCnt; writable = 0x81FF; break;
+    case IREG_NO_NAK_TO: plain = &wl->nakTO; break;
     case IREG_NO_ERR_STATUS:
         if (write)
             return false;
@@ -216,14 +189,16 @@ static bool w86l488PrvIndirect(W86L488* wl, bool write, uint16_t* v)
         break;
     case IREG_NO_HOST_IFACE:
         if (write)
-            wl->hostIface = w & 0x3F8E;
+            wl->hostIface = *v & 0x3F8E;
         else
             *v = (wl->bufSvcLen & 0xFF00) | (wl->hostIface & 0x008E);
         break;
     case IREG_NO_TEST:
-        if (write)
-            return w == 0;
-        *v = 0;
+        // Test modes are not modelled; only leaving them (writing 0) is.
+        if (write && *v)
+            return false;
+        if (!write)
+            *v = 0;
         break;
     case IREG_NO_ID_CODE:
         if (write)
@@ -232,6 +207,10 @@ static bool w86l488PrvIndirect(W86L488* wl, bool write, uint16_t* v)
         break;
     default: return false;
     }
+    if (plain && write)
+        *plain = uint16_t((*plain & ~writable) | (*v & writable));
+    else if (plain)
+        *v = *plain;
     fprintf(stderr, "WL %c i[%02x %10s] == 0x%04x\n", write ? 'W' : 'R', wl->indAddr, IREG_NAMES[wl->indAddr], *v);
     return true;
 }

@@ -133,9 +133,8 @@ TEST(DirectNand, IgnoredAddressBitsSelectTheSameCycle)
         r.wr(0x04000003, 1, 0x90);
         r.wr(0x04000005, 1, 0x00);
         EXPECT_EQ(r.rd(0x04000001, 1), 0xECu);
-        uint32_t v = 0;
-        EXPECT_FALSE(r.access(0x04000006, 1, false, &v));
-        EXPECT_FALSE(r.access(0x04000007, 1, true, &v));
+        r.refused(0x04000006, 1, false);
+        r.refused(0x04000007, 1, true);
         EXPECT_EQ(r.rd(0x04000000, 1), 0x75u) << "the refused accesses were no cycles";
     }
 }
@@ -143,12 +142,9 @@ TEST(DirectNand, IgnoredAddressBitsSelectTheSameCycle)
 TEST(DirectNand, OnlyByteAccesses)
 {
     NandRig r(TX);
-    for (uint8_t size : {2, 4}) {
-        uint32_t v = 0;
-        const std::string err = stderrOf([&] { EXPECT_FALSE(r.access(0x04000000, size, false, &v)); });
-        EXPECT_EQ(err, "directNandPrvMemAccessF: Unexpected read of " + std::to_string(size) +
-                           " bytes to 0x04000000\n");
-    }
+    for (uint8_t size : {2, 4})
+        EXPECT_EQ(r.refused(0x04000000, size, false),
+                  "directNandPrvMemAccessF: Unexpected read of " + std::to_string(size) + " bytes to 0x04000000\n");
 }
 
 TEST(DirectNand, ImageContentsAreRead)

@@ -27,10 +27,8 @@ TEST(AximX3cpld, TracesChangesAndCannotBeRead)
         {AXIM_X3_CPLD_BASE + 2, 2, true, "aximX3cpldPrvMemAccessF: Unexpected write of 2 bytes to 0x00000002\n"},
         {AXIM_X3_CPLD_BASE + 1, 1, false, "aximX3cpldPrvMemAccessF: Unexpected read of 1 bytes to 0x00000001\n"},
     };
-    for (const Case& c : cases) {
-        uint32_t v = 0;
-        EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(r.access(c.pa, c.size, c.write, &v)); }), c.err);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(r.refused(c.pa, c.size, c.write), c.err);
 }
 
 TEST(TxNoRamMarker, ReadsTheComplementOfTheLastWrite)
@@ -40,11 +38,8 @@ TEST(TxNoRamMarker, ReadsTheComplementOfTheLastWrite)
     EXPECT_EQ(r.rd(TX_NO_RAM_MARKER_BASE, 4), 0xFFFFFFFFu);
     r.wr(TX_NO_RAM_MARKER_BASE, 4, 0x12345678);
     EXPECT_EQ(r.rd(TX_NO_RAM_MARKER_BASE, 4), 0xEDCBA987u);
-    uint32_t v = 0;
-    EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(r.access(0xA5FFFFFE, 1, true, &v)); }),
-              "txNoRamMarkerPrvMemAccessF: Unexpected write of 1 bytes to 0x00000002\n");
-    EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(r.access(0xA5FFFFFC, 2, false, &v)); }),
-              "txNoRamMarkerPrvMemAccessF: Unexpected read of 2 bytes to 0x00000000\n");
+    EXPECT_EQ(r.refused(0xA5FFFFFE, 1, true), "txNoRamMarkerPrvMemAccessF: Unexpected write of 1 bytes to 0x00000002\n");
+    EXPECT_EQ(r.refused(0xA5FFFFFC, 2, false), "txNoRamMarkerPrvMemAccessF: Unexpected read of 2 bytes to 0x00000000\n");
 }
 
 TEST(ChipDeathTest, RefusedAccessStopsTheEmulation)

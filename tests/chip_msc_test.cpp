@@ -57,11 +57,8 @@ TEST(MemoryStickController, RefusedAccesses)
         {0x2F0, 4, true, "msCtrlrPrvMemAccessF: Unexpected write of 4 bytes to 0x000002f0\n"},
         {0x008, 1, false, "msCtrlrPrvMemAccessF: Unexpected read of 1 bytes to 0x00000008\n"},
     };
-    for (const Case& c : cases) {
-        uint32_t v = 0;
-        const std::string err = stderrOf([&] { EXPECT_FALSE(r.access(BASE + c.off, c.size, c.write, &v)); });
-        EXPECT_EQ(err, c.err);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(r.refused(BASE + c.off, c.size, c.write), c.err);
 }
 
 }  // namespace

@@ -10,6 +10,15 @@
 #include <gtest/gtest.h>
 #include <string>
 
+// What a piece of code prints on stderr.
+template <typename F>
+std::string stderrOf(F&& f)
+{
+    testing::internal::CaptureStderr();
+    f();
+    return testing::internal::GetCapturedStderr();
+}
+
 struct ChipRig {
     SoC* soc;
     explicit ChipRig(uint8_t socRev) : soc(pxaBoot(socRev)) {}
@@ -27,16 +36,12 @@ struct ChipRig {
     {
         EXPECT_TRUE(access(pa, size, true, &v)) << std::hex << "write of 0x" << pa;
     }
+    // An access the chip must refuse; what it printed.
+    std::string refused(uint32_t pa, uint8_t size, bool write, uint32_t v = 0)
+    {
+        return stderrOf([&] { EXPECT_FALSE(access(pa, size, write, &v)) << std::hex << "access to 0x" << pa; });
+    }
     // The level of a SoC GPIO as the guest reads it in GPLR (the chips' lines
     // are inputs of the SoC).
     bool pin(unsigned n) { return pxaRead(soc, PXA_GPIO_BASE + 4 * (n / 32)) >> (n % 32) & 1; }
 };
-
-// What a piece of code prints on stderr.
-template <typename F>
-std::string stderrOf(F&& f)
-{
-    testing::internal::CaptureStderr();
-    f();
-    return testing::internal::GetCapturedStderr();
-}

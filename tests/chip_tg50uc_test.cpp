@@ -82,11 +82,8 @@ TEST(TG50uc, RefusedAccesses)
         {0x200, 1, true, 0xFF, " * UC 0xff -> [0x00000200] FAILED\n"},
         {STATE, 2, false, 0, "tg50ucPrvMemAccessF: Unexpected read of 2 bytes to 0x00000000\n"},
     };
-    for (const Case& c : cases) {
-        uint32_t v = c.v;
-        const std::string err = stderrOf([&] { EXPECT_FALSE(r.access(BASE + c.off, c.size, c.write, &v)); });
-        EXPECT_EQ(err, c.err);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(r.refused(BASE + c.off, c.size, c.write, c.v), c.err);
 }
 
 TEST(TG50uc, OutputsEdgesAndTheirInterrupt)

@@ -122,12 +122,9 @@ TEST(W86L488, RefusesTheFifoWrongSizesAndReadOnlyRegisters)
     err = stderrOf([&] { EXPECT_FALSE(r.tryAccess(FIFO, true, 0x1234)); });
     EXPECT_EQ(err, "FIFO W: 0x1234\n");
 
-    for (uint8_t size : {1, 4}) {
-        uint32_t v = 0;
-        err = stderrOf([&] { EXPECT_FALSE(r.access(BASE + 4, size, false, &v)); });
-        EXPECT_EQ(err, "w86l488PrvMemAccessF: Unexpected read of " + std::to_string(size) +
-                           " bytes to 0x08000004\n");
-    }
+    for (uint8_t size : {1, 4})
+        EXPECT_EQ(r.refused(BASE + 4, size, false),
+                  "w86l488PrvMemAccessF: Unexpected read of " + std::to_string(size) + " bytes to 0x08000004\n");
 
     err = stderrOf([&] {
         EXPECT_FALSE(r.wrInd(ERR_STA, 0));

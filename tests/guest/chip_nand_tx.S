@@ -27,6 +27,17 @@
     strb    r0, [r7]
 .endm
 
+@ \count data bytes into the mailbox from byte \at on.
+.macro READ_BYTES count, at
+    add     r2, r5, #\at
+    mov     r1, #0
+1:  ldrb    r0, [r6]
+    strb    r0, [r2, r1]
+    add     r1, r1, #1
+    cmp     r1, #\count
+    bne     1b
+.endm
+
     .section .text.start, "ax"
     .global _start
 _start:
@@ -41,13 +52,7 @@ _start:
     strb    r0, [r8]
     mov     r0, #0
     strb    r0, [r7]
-    mov     r1, #0
-id: ldrb    r0, [r6]
-    add     r2, r5, #4
-    strb    r0, [r2, r1]
-    add     r1, r1, #1
-    cmp     r1, #5
-    bne     id
+    READ_BYTES 5, 4
 
     mov     r0, #0x80           @ program
     strb    r0, [r8]
@@ -78,12 +83,6 @@ prog:
     mov     r0, #0x30
     strb    r0, [r8]
     WAIT_READY
-    mov     r1, #0
-rd: ldrb    r0, [r6]
-    add     r2, r5, #0x20
-    strb    r0, [r2, r1]
-    add     r1, r1, #1
-    cmp     r1, #16
-    bne     rd
+    READ_BYTES 16, 0x20
     DONE
     .ltorg
