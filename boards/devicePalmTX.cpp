@@ -53,18 +53,10 @@ static constexpr uint32_t map[KPC_COLS][KPC_ROWS] = {
 static constexpr BoardGpioLevel kFixedLevels[] = {{0, true}, {1, true}, {10, true}, {37, true}, {90, true}};
 static constexpr uint8_t GPIO_SD_DETECT = 14;
 
-static constexpr uint32_t BATTERY_MV = 1737;
-static constexpr int16_t PEN_PRESSURE = 1000;
-
-// Window pixels to the digitiser's raw panel values: X grows to the right
-// from 320, Y grows upwards from row 475.
-static constexpr int32_t TOUCH_X_SCALE = 9;
-static constexpr int32_t TOUCH_X_OFFSET = 320;
-static constexpr int32_t TOUCH_Y_BOTTOM = 475;
-static constexpr int32_t TOUCH_Y_SCALE = 8;
-
-static constexpr uint32_t PERIOD_CODEC = 0x7FF;
-static constexpr uint32_t PERIOD_NAND = 0xFF;
+// Window pixels to the digitiser's raw panel values: X = 9 x + 320 grows to
+// the right, Y = (475 - y) * 8 grows upwards from row 475; the screen's last
+// four rows lift the pen.
+static constexpr BoardPanelMap kPanel = {9, 320, -8, 475 * 8};
 
 static PxaKpc* mKpc;
 static DirectNAND* mNand;
@@ -100,24 +92,22 @@ void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE* nandFile)
     mWM9712L = wm9712LInit(sp->ac97, sp->gpio, GPIO_PEN_DOWN);
     static constexpr BoardGpioKey kPowerKey[] = {{SDLK_ESCAPE, GPIO_POWER_KEY, "Cannot init power key\n"}};
     boardAddGpioKeys(kp, kPowerKey);
-    wm9712LsetAuxVoltage(mWM9712L, WM9712LauxPinBmon, BATTERY_MV);
+    wm9712LsetAuxVoltage(mWM9712L, WM9712LauxPinBmon, BOARD_WM9712L_BATTERY_MV);
     boardSetGpioLevels(sp->gpio, kFixedLevels);
     socGpioSetState(sp->gpio, GPIO_SD_DETECT, !vsd);
 }
 
 void devicePeriodic(uint32_t cycles)
 {
-    if (!(cycles & PERIOD_CODEC))
+    if (!(cycles & BOARD_PERIOD_CODEC))
         wm9712Lperiodic(mWM9712L);
-    if (!(cycles & PERIOD_NAND))
+    if (!(cycles & BOARD_PERIOD_NAND))
         directNandPeriodic(mNand);
 }
 
 void deviceTouch(int x, int y)
 {
-    const int16_t panelX = boardPanelValue(x, int64_t(x) * TOUCH_X_SCALE + TOUCH_X_OFFSET);
-    const int16_t panelY = boardPanelValue(y, (TOUCH_Y_BOTTOM - int64_t(y)) * TOUCH_Y_SCALE);
-    wm9712LsetPen(mWM9712L, panelX, panelY, PEN_PRESSURE);
+    wm9712LsetPen(mWM9712L, boardPanelX(kPanel, x), boardPanelY(kPanel, y), BOARD_PEN_PRESSURE);
 }
 
 // The first matrix contact, column by column, whose host key this is; the

@@ -52,18 +52,9 @@ static constexpr BoardGpioKey kKeys[] = {
 static constexpr BoardGpioLevel kFixedLevels[] = {{1, true}, {4, true}, {40, true}, {12, false}, {52, true}};
 static constexpr uint8_t GPIO_SD_DETECT = 10;
 
-static constexpr uint32_t BATTERY_MV = 1737;
-static constexpr int16_t PEN_PRESSURE = 1000;
-
 // Window pixels to the digitiser's raw panel values: both grow from the
-// screen's top left corner, X from 310, Y from 280.
-static constexpr int32_t TOUCH_X_SCALE = 11;
-static constexpr int32_t TOUCH_X_OFFSET = 310;
-static constexpr int32_t TOUCH_Y_SCALE = 8;
-static constexpr int32_t TOUCH_Y_OFFSET = 280;
-
-static constexpr uint32_t PERIOD_CODEC = 0x7FF;
-static constexpr uint32_t PERIOD_NAND = 0xFF;
+// screen's top left corner, X = 11 x + 310 and Y = 8 y + 280.
+static constexpr BoardPanelMap kPanel = {11, 310, 8, 280};
 
 static WM9712L* mWM9712L;
 static DirectNAND* mNand;
@@ -95,23 +86,21 @@ void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE* nandFile)
                            &nandSpecs, nandFile);
     boardAddGpioKeys(kp, kKeys);
     boardSetGpioLevels(sp->gpio, kFixedLevels);
-    wm9712LsetAuxVoltage(mWM9712L, WM9712LauxPinBmon, BATTERY_MV);
+    wm9712LsetAuxVoltage(mWM9712L, WM9712LauxPinBmon, BOARD_WM9712L_BATTERY_MV);
     socGpioSetState(sp->gpio, GPIO_SD_DETECT, !vsd);
 }
 
 void devicePeriodic(uint32_t cycles)
 {
-    if (!(cycles & PERIOD_CODEC))
+    if (!(cycles & BOARD_PERIOD_CODEC))
         wm9712Lperiodic(mWM9712L);
-    if (!(cycles & PERIOD_NAND))
+    if (!(cycles & BOARD_PERIOD_NAND))
         directNandPeriodic(mNand);
 }
 
 void deviceTouch(int x, int y)
 {
-    const int16_t panelX = boardPanelValue(x, int64_t(x) * TOUCH_X_SCALE + TOUCH_X_OFFSET);
-    const int16_t panelY = boardPanelValue(y, int64_t(y) * TOUCH_Y_SCALE + TOUCH_Y_OFFSET);
-    wm9712LsetPen(mWM9712L, panelX, panelY, PEN_PRESSURE);
+    wm9712LsetPen(mWM9712L, boardPanelX(kPanel, x), boardPanelY(kPanel, y), BOARD_PEN_PRESSURE);
 }
 
 void deviceKey(uint32_t, bool)

@@ -29,18 +29,10 @@ static constexpr BoardGpioKey kKeys[] = {
 static constexpr BoardGpioLevel kFixedLevels[] = {{1, true}, {7, false}, {9, false}, {12, false}, {40, true}};
 static constexpr uint8_t GPIO_SD_DETECT = 10;
 
-static constexpr uint32_t BATTERY_MV = 1737;
-static constexpr int16_t PEN_PRESSURE = 1000;
-
-// Window pixels to the digitiser's raw panel values: X grows to the right
-// from 320, Y falls from 3800 at the top row, reaching 8 at row 237, the
-// writing area's last.
-static constexpr int32_t TOUCH_X_SCALE = 18;
-static constexpr int32_t TOUCH_X_OFFSET = 320;
-static constexpr int32_t TOUCH_Y_TOP = 3800;
-static constexpr int32_t TOUCH_Y_SCALE = 16;
-
-static constexpr uint32_t PERIOD_CODEC = 0x7FF;
+// Window pixels to the digitiser's raw panel values: X = 18 x + 320 grows to
+// the right, Y = 3800 - 16 y falls from the top row, reaching 8 at row 237,
+// the writing area's last; the rows below it lift the pen.
+static constexpr BoardPanelMap kPanel = {18, 320, -16, 3800};
 
 static WM9712L* mWM9712L;
 
@@ -68,22 +60,20 @@ void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE*)
 {
     mWM9712L = wm9712LInit(sp->ac97, sp->gpio, GPIO_PEN_DOWN);
     boardAddGpioKeys(kp, kKeys);
-    wm9712LsetAuxVoltage(mWM9712L, WM9712LauxPinBmon, BATTERY_MV);
+    wm9712LsetAuxVoltage(mWM9712L, WM9712LauxPinBmon, BOARD_WM9712L_BATTERY_MV);
     boardSetGpioLevels(sp->gpio, kFixedLevels);
     socGpioSetState(sp->gpio, GPIO_SD_DETECT, !vsd);
 }
 
 void devicePeriodic(uint32_t cycles)
 {
-    if (!(cycles & PERIOD_CODEC))
+    if (!(cycles & BOARD_PERIOD_CODEC))
         wm9712Lperiodic(mWM9712L);
 }
 
 void deviceTouch(int x, int y)
 {
-    const int16_t panelX = boardPanelValue(x, int64_t(x) * TOUCH_X_SCALE + TOUCH_X_OFFSET);
-    const int16_t panelY = boardPanelValue(y, TOUCH_Y_TOP - int64_t(y) * TOUCH_Y_SCALE);
-    wm9712LsetPen(mWM9712L, panelX, panelY, PEN_PRESSURE);
+    wm9712LsetPen(mWM9712L, boardPanelX(kPanel, x), boardPanelY(kPanel, y), BOARD_PEN_PRESSURE);
 }
 
 void deviceKey(uint32_t, bool)

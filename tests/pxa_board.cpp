@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr uint32_t CODEC_PERIOD = 0x800;
+constexpr uint32_t CODEC_PERIOD = 0x800, NAND_PERIOD = 0x100;
 
 bool sdNoSector(uint32_t, void*)
 {
@@ -65,6 +65,27 @@ std::optional<Pen> boardDigitised(SoC* soc, int x, int y, uint8_t penDownPin)
     return Pen{uint16_t(px & 0xFFF), uint16_t(py & 0xFFF), uint16_t(pz & 0xFFF)};
 }
 
+void boardExpectStylusMapping(SoC* soc, uint8_t penDownPin, std::span<const BoardTouchCase> cases)
+{
+    constexpr uint32_t GPIOSHARE = 0x56;
+    constexpr uint16_t GPIOSHARE_PENDOWN_ON = 0xF836;
+    z72CodecWrite(soc, GPIOSHARE, GPIOSHARE_PENDOWN_ON);
+    for (const BoardTouchCase& c : cases)
+        EXPECT_EQ(boardDigitised(soc, c.x, c.y, penDownPin), c.pen) << "pixel " << c.x << ", " << c.y;
+}
+
+void boardExpectCodecTicksEvery2048TurnsAndReadsTheBattery(SoC* soc)
+{
+    constexpr uint16_t BMON = 6 << 12;
+    z72CodecWrite(soc, WM9712L_DIGI1, WM9712L_DIGI1_POLL | BMON);
+    devicePeriodic(CODEC_PERIOD - 1);
+    devicePeriodic(CODEC_PERIOD + NAND_PERIOD);
+    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI1), WM9712L_DIGI1_POLL | BMON) << "no tick";
+    devicePeriodic(3 * CODEC_PERIOD);
+    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI1), BMON);
+    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI_RES), BMON | 1737) << "battery monitor";
+}
+
 namespace {
 void boardPrvNandCycle(SoC* soc, uint32_t pa, uint8_t v)
 {
@@ -98,6 +119,15 @@ std::vector<uint8_t> boardNandReadId(SoC* soc, const BoardNandBus& bus, unsigned
     for (unsigned i = 0; i < n; i++)
         id.push_back(boardNandData(soc, bus));
     return id;
+}
+
+void boardExpectNandReadyAfterItsFirstTick(SoC* soc, uint8_t readyPin)
+{
+    EXPECT_FALSE(boardGpio(soc, readyPin)) << "busy at power-on";
+    devicePeriodic(NAND_PERIOD + NAND_PERIOD / 2);
+    EXPECT_FALSE(boardGpio(soc, readyPin)) << "not a NAND turn";
+    devicePeriodic(3 * NAND_PERIOD);
+    EXPECT_TRUE(boardGpio(soc, readyPin));
 }
 
 FILE* boardNandImage(uint64_t size, uint64_t offset, const std::vector<uint8_t>& bytes)

@@ -39,6 +39,17 @@ std::ostream& operator<<(std::ostream& os, const Pen& p);
 // that the pen-down line on `penDownPin` agrees.
 std::optional<Pen> boardDigitised(SoC* soc, int x, int y, uint8_t penDownPin);
 
+// A window pixel and the pen the digitiser should read there (none: up).
+struct BoardTouchCase {
+    int x, y;
+    std::optional<Pen> pen;
+};
+// With the pen-down line unshared, checks every case in turn.
+void boardExpectStylusMapping(SoC* soc, uint8_t penDownPin, std::span<const BoardTouchCase> cases);
+// The board's devicePeriodic ticks the WM9712L on every 2048th turn only,
+// and the codec reads the battery monitor as 1737.
+void boardExpectCodecTicksEvery2048TurnsAndReadsTheBattery(SoC* soc);
+
 // A NAND chip on the memory bus through its three byte addresses.
 struct BoardNandBus {
     uint32_t cle, ale, data;
@@ -48,6 +59,10 @@ void boardNandAddress(SoC* soc, const BoardNandBus& bus, uint8_t addr);
 uint8_t boardNandData(SoC* soc, const BoardNandBus& bus);
 // The chip's ID bytes after the Read ID command.
 std::vector<uint8_t> boardNandReadId(SoC* soc, const BoardNandBus& bus, unsigned n);
+// The chip comes up busy for one tick of its glue, which the board's
+// devicePeriodic runs every 256 turns: its ready line on `readyPin` is low,
+// and high after the first such turn.
+void boardExpectNandReadyAfterItsFirstTick(SoC* soc, uint8_t readyPin);
 // A temporary NAND image of `size` bytes, zero but for `bytes` at `offset`;
 // open for reading.
 FILE* boardNandImage(uint64_t size, uint64_t offset, const std::vector<uint8_t>& bytes);

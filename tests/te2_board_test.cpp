@@ -5,7 +5,6 @@
 #include "device.h"
 #include "pxa_harness.h"
 #include "pxa_board.h"
-#include "z72_codec.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,9 +15,8 @@ NullBoard nullBoard;
 
 namespace {
 
-constexpr uint32_t GPIOSHARE = 0x56;
 constexpr uint8_t GPIO_SD_DETECT = 10, GPIO_PEN_DOWN = 50, GPIO_NAND_READY = 79;
-constexpr uint32_t CODEC_PERIOD = 0x800, NAND_PERIOD = 0x100;
+constexpr uint32_t NAND_PERIOD = 0x100;
 constexpr BoardNandBus kNand = {0x04000002, 0x04000004, 0x04000000};
 constexpr uint64_t NAND_IMAGE_SIZE = 34603008, PAGE_SIZE = 528;
 
@@ -53,12 +51,7 @@ TEST(Te2Board, EachKeyPullsItsOwnGpioLowWhileHeld)
 
 TEST(Te2Board, StylusMapping)
 {
-    SoC* soc = boardBootWithSd(0);
-    z72CodecWrite(soc, GPIOSHARE, 0xF836);
-    struct Case {
-        int x, y;
-        std::optional<Pen> pen;
-    } const cases[] = {
+    const BoardTouchCase cases[] = {
         {0, 0, Pen{310, 280, 1000}},
         {100, 200, Pen{1410, 1880, 1000}},
         {319, 439, Pen{3819, 3792, 1000}},  // the writing area's last pixel
@@ -70,33 +63,19 @@ TEST(Te2Board, StylusMapping)
         {10, -1, std::nullopt},
         {-1, -1, std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(boardDigitised(soc, c.x, c.y, GPIO_PEN_DOWN), c.pen) << "pixel " << c.x << ", " << c.y;
+    boardExpectStylusMapping(boardBootWithSd(0), GPIO_PEN_DOWN, cases);
 }
 
 TEST(Te2Board, CodecTicksEvery2048TurnsAndReadsTheBattery)
 {
-    SoC* soc = boardBootWithSd(0);
-    constexpr uint16_t BMON = 6 << 12;
-    z72CodecWrite(soc, WM9712L_DIGI1, WM9712L_DIGI1_POLL | BMON);
-    devicePeriodic(CODEC_PERIOD - 1);
-    devicePeriodic(CODEC_PERIOD + NAND_PERIOD);
-    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI1), WM9712L_DIGI1_POLL | BMON) << "no tick";
-    devicePeriodic(3 * CODEC_PERIOD);
-    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI1), BMON);
-    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI_RES), BMON | 1737) << "battery monitor";
+    boardExpectCodecTicksEvery2048TurnsAndReadsTheBattery(boardBootWithSd(0));
 }
 
-// The chip comes up busy for one tick of its glue, which runs every 256
-// turns; then it answers its ID on the data address.
+// Once ready the chip answers its ID on the data address.
 TEST(Te2Board, NandReadyLineAndId)
 {
     SoC* soc = boardBootWithSd(0);
-    EXPECT_FALSE(boardGpio(soc, GPIO_NAND_READY)) << "busy at power-on";
-    devicePeriodic(NAND_PERIOD + 0x80);
-    EXPECT_FALSE(boardGpio(soc, GPIO_NAND_READY)) << "not a NAND turn";
-    devicePeriodic(3 * NAND_PERIOD);
-    EXPECT_TRUE(boardGpio(soc, GPIO_NAND_READY));
+    boardExpectNandReadyAfterItsFirstTick(soc, GPIO_NAND_READY);
     EXPECT_EQ(boardNandReadId(soc, kNand, 2), (std::vector<uint8_t>{0xEC, 0x75}));
     // Bit 0 is not decoded: 0x04000001 is a data cycle too.
     EXPECT_EQ(boardNandReadId(soc, {kNand.cle, kNand.ale, 0x04000001}, 2), (std::vector<uint8_t>{0xEC, 0x75}));

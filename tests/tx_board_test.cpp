@@ -7,7 +7,6 @@
 #include "pxa270_KPC.h"
 #include "pxa_harness.h"
 #include "pxa_board.h"
-#include "z72_codec.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -18,9 +17,8 @@ NullBoard nullBoard;
 
 namespace {
 
-constexpr uint32_t GPIOSHARE = 0x56;
 constexpr uint8_t GPIO_POWER = 0, GPIO_SD_DETECT = 14, GPIO_NAND_READY = 18, GPIO_PEN_DOWN = 39;
-constexpr uint32_t CODEC_PERIOD = 0x800, NAND_PERIOD = 0x100;
+constexpr uint32_t NAND_PERIOD = 0x100;
 constexpr BoardNandBus kNand = {0x06000000, 0x05000000, 0x04000000};
 constexpr uint64_t NAND_IMAGE_SIZE = 138412032, PAGE_SIZE = 2112;
 
@@ -109,12 +107,7 @@ TEST_F(TxKeys, ARepeatedPressChangesNothingFurther)
 
 TEST(TxBoard, StylusMapping)
 {
-    SoC* soc = boardBootWithSd(0);
-    z72CodecWrite(soc, GPIOSHARE, 0xF836);
-    struct Case {
-        int x, y;
-        std::optional<Pen> pen;
-    } const cases[] = {
+    const BoardTouchCase cases[] = {
         {10, 0, Pen{410, 3800, 1000}},
         {0, 475, Pen{320, 0, 1000}},
         {0, 476, std::nullopt},
@@ -126,21 +119,12 @@ TEST(TxBoard, StylusMapping)
         {10, -1, std::nullopt},
         {-1, -1, std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(boardDigitised(soc, c.x, c.y, GPIO_PEN_DOWN), c.pen) << "pixel " << c.x << ", " << c.y;
+    boardExpectStylusMapping(boardBootWithSd(0), GPIO_PEN_DOWN, cases);
 }
 
 TEST(TxBoard, CodecTicksEvery2048TurnsAndReadsTheBattery)
 {
-    SoC* soc = boardBootWithSd(0);
-    constexpr uint16_t BMON = 6 << 12;
-    z72CodecWrite(soc, WM9712L_DIGI1, WM9712L_DIGI1_POLL | BMON);
-    devicePeriodic(CODEC_PERIOD - 1);
-    devicePeriodic(CODEC_PERIOD + NAND_PERIOD);
-    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI1), WM9712L_DIGI1_POLL | BMON) << "no tick";
-    devicePeriodic(3 * CODEC_PERIOD);
-    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI1), BMON);
-    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI_RES), BMON | 1737) << "battery monitor";
+    boardExpectCodecTicksEvery2048TurnsAndReadsTheBattery(boardBootWithSd(0));
 }
 
 TEST(TxBoard, NoRamMarkerNeverReadsBackWhatWasWritten)
@@ -151,16 +135,12 @@ TEST(TxBoard, NoRamMarkerNeverReadsBackWhatWasWritten)
     EXPECT_EQ(pxaRead(soc, 0xA5FFFFFC), 0xEDCBA987u);
 }
 
-// The chip comes up busy for one tick of its glue, which runs every 256
-// turns; then it answers its ID. The low 24 address bits are not decoded.
+// Once ready the chip answers its ID; the low 24 address bits are not
+// decoded.
 TEST(TxBoard, NandReadyLineAndId)
 {
     SoC* soc = boardBootWithSd(0);
-    EXPECT_FALSE(boardGpio(soc, GPIO_NAND_READY)) << "busy at power-on";
-    devicePeriodic(NAND_PERIOD + 0x80);
-    EXPECT_FALSE(boardGpio(soc, GPIO_NAND_READY)) << "not a NAND turn";
-    devicePeriodic(3 * NAND_PERIOD);
-    EXPECT_TRUE(boardGpio(soc, GPIO_NAND_READY));
+    boardExpectNandReadyAfterItsFirstTick(soc, GPIO_NAND_READY);
     const std::vector<uint8_t> id = {0xEC, 0xF1, 0x00, 0x95, 0x40};
     EXPECT_EQ(boardNandReadId(soc, kNand, 5), id);
     EXPECT_EQ(boardNandReadId(soc, {0x06000001, 0x05ABCDEF, 0x04FFFFFF}, 5), id);

@@ -4,7 +4,6 @@
 #include "device.h"
 #include "pxa_harness.h"
 #include "pxa_board.h"
-#include "z72_codec.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,9 +14,7 @@ NullBoard nullBoard;
 
 namespace {
 
-constexpr uint32_t GPIOSHARE = 0x56;
 constexpr uint8_t GPIO_SD_DETECT = 10, GPIO_PEN_DOWN = 50;
-constexpr uint32_t CODEC_PERIOD = 0x800;
 
 constexpr BoardKeyPin kKeys[] = {
     {SDLK_F1, 13},   {SDLK_F2, 11},     {SDLK_DOWN, 21},   {SDLK_UP, 22},
@@ -51,12 +48,7 @@ TEST(Z31Board, EachKeyPullsItsOwnGpioLowWhileHeld)
 
 TEST(Z31Board, StylusMapping)
 {
-    SoC* soc = boardBootWithSd(0);
-    z72CodecWrite(soc, GPIOSHARE, 0xF836);
-    struct Case {
-        int x, y;
-        std::optional<Pen> pen;
-    } const cases[] = {
+    const BoardTouchCase cases[] = {
         {0, 0, Pen{320, 3800, 1000}},
         {0, 237, Pen{320, 8, 1000}},  // the writing area's last row
         {0, 238, std::nullopt},
@@ -68,21 +60,12 @@ TEST(Z31Board, StylusMapping)
         {10, -1, std::nullopt},
         {-1, -1, std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(boardDigitised(soc, c.x, c.y, GPIO_PEN_DOWN), c.pen) << "pixel " << c.x << ", " << c.y;
+    boardExpectStylusMapping(boardBootWithSd(0), GPIO_PEN_DOWN, cases);
 }
 
 TEST(Z31Board, CodecTicksEvery2048TurnsAndReadsTheBattery)
 {
-    SoC* soc = boardBootWithSd(0);
-    constexpr uint16_t BMON = 6 << 12;
-    z72CodecWrite(soc, WM9712L_DIGI1, WM9712L_DIGI1_POLL | BMON);
-    devicePeriodic(CODEC_PERIOD - 1);
-    devicePeriodic(CODEC_PERIOD + 0x400);
-    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI1), WM9712L_DIGI1_POLL | BMON) << "no tick";
-    devicePeriodic(3 * CODEC_PERIOD);
-    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI1), BMON);
-    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI_RES), BMON | 1737) << "battery monitor";
+    boardExpectCodecTicksEvery2048TurnsAndReadsTheBattery(boardBootWithSd(0));
 }
 
 }  // namespace

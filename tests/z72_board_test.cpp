@@ -5,7 +5,6 @@
 #include "keys.h"
 #include "pxa_harness.h"
 #include "pxa_board.h"
-#include "z72_codec.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,9 +15,7 @@ NullBoard nullBoard;
 
 namespace {
 
-constexpr uint32_t GPIOSHARE = 0x56;
 constexpr uint8_t GPIO_POWER = 0, GPIO_1 = 1, GPIO_SD_DETECT = 14, GPIO_PEN_DOWN = 27, GPIO_37 = 37;
-constexpr uint32_t CODEC_PERIOD = 0x800;
 
 TEST(Z72Board, FixedValues)
 {
@@ -65,12 +62,7 @@ TEST(Z72Board, RamWindowStartsZeroedAndHolds64Bytes)
 
 TEST(Z72Board, StylusMapping)
 {
-    SoC* soc = boardBootWithSd(0);
-    z72CodecWrite(soc, GPIOSHARE, 0xF836);
-    struct Case {
-        int x, y;
-        std::optional<Pen> pen;
-    } const cases[] = {
+    const BoardTouchCase cases[] = {
         {0, 0, Pen{320, 3800, 1000}},
         {0, 475, Pen{320, 0, 1000}},
         {0, 476, std::nullopt},
@@ -82,21 +74,12 @@ TEST(Z72Board, StylusMapping)
         {10, -1, std::nullopt},
         {-1, -1, std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(boardDigitised(soc, c.x, c.y, GPIO_PEN_DOWN), c.pen) << "pixel " << c.x << ", " << c.y;
+    boardExpectStylusMapping(boardBootWithSd(0), GPIO_PEN_DOWN, cases);
 }
 
 TEST(Z72Board, CodecTicksEvery2048TurnsAndReadsTheBattery)
 {
-    SoC* soc = boardBootWithSd(0);
-    constexpr uint16_t BMON = 6 << 12;
-    z72CodecWrite(soc, WM9712L_DIGI1, WM9712L_DIGI1_POLL | BMON);
-    devicePeriodic(CODEC_PERIOD - 1);
-    devicePeriodic(CODEC_PERIOD + 0x400);
-    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI1), WM9712L_DIGI1_POLL | BMON) << "no tick";
-    devicePeriodic(3 * CODEC_PERIOD);
-    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI1), BMON);
-    EXPECT_EQ(z72CodecRead(soc, WM9712L_DIGI_RES), BMON | 1737) << "battery monitor";
+    boardExpectCodecTicksEvery2048TurnsAndReadsTheBattery(boardBootWithSd(0));
 }
 
 }  // namespace
