@@ -9,6 +9,7 @@
 // Every register access the guest makes is traced on standard error.
 #include "ac97dev_WM9705.h"
 
+#include "ac97dev_WM97xxDigitiser.h"
 #include "util.h"
 
 #include <array>
@@ -50,20 +51,11 @@ static constexpr uint16_t RESET_VALUE = 0x6150;
 static constexpr uint16_t VID1_VALUE = 0x574D;
 static constexpr uint16_t VID2_VALUE = 0x4C05;
 
-// DIGI1.
-static constexpr uint16_t DIGI1_SLT = 0x0007;   // slot selection; words are sent only in slot 5 (0)
-static constexpr uint16_t DIGI1_SLEN = 0x0008;  // words go to the modem receive slot
-static constexpr uint16_t DIGI1_COO = 0x0800;   // coordinate mode: X, Y, then ADSEL
-static constexpr unsigned DIGI1_ADSEL_SHIFT = 12;
-static constexpr uint16_t DIGI1_POLL = 0x8000;
+using namespace wm97xx;
+
 // DIGI2.
 static constexpr uint16_t DIGI2_WAIT = 0x0100;  // no new result until DIGI_RES was read
 static constexpr uint16_t DIGI2_PRP = 0x1000;   // unpolled conversions only while the pen is down
-
-// Data words: a 12-bit value, its source in bits 12-14, the pen in bit 15.
-static constexpr uint16_t WORD_VALUE = 0x0FFF;
-static constexpr unsigned WORD_SRC_SHIFT = 12;
-static constexpr uint16_t WORD_PENDOWN = 0x8000;
 
 // The auxiliary ADC's full scale is its 3.3 V reference.
 static constexpr uint64_t AUX_FULL_SCALE_MV = 3300;
@@ -204,43 +196,14 @@ static uint16_t wm9705prvGetSample(const WM9705* wm, unsigned which)
     }
 }
 
-static void wm9705prvDeliver(WM9705* wm, bool slotMode, uint16_t word)
-{
-    if (slotMode) {
-        socAC97clientClientHaveData(wm->ac97, Ac97PrimaryModem, word);
-    } else {
-        wm->digiRegs[2] = word;
-        wm->haveUnreadPenData = true;
-    }
-}
-
+// Unpolled conversions run on every tick, or with PRP only while the pen is
+// down; words go to the slot as they were made.
 static void wm9705prvHaveModemOutSample(WM9705* wm)
 {
-    const uint16_t d1 = wm->digiRegs[0];
-    const bool slotMode = d1 & DIGI1_SLEN;
-    if (slotMode && (d1 & DIGI1_SLT))
-        return;
-    // With WAIT a result in DIGI_RES holds the digitiser until it is read.
-    if (!slotMode && (wm->digiRegs[1] & DIGI2_WAIT) && wm->haveUnreadPenData)
-        return;
-    if (wm->numUnreadDatas) {
-        const uint16_t word = wm->otherTwo[2 - wm->numUnreadDatas];
-        wm->numUnreadDatas--;
-        return wm9705prvDeliver(wm, slotMode, word);
-    }
-    if (!(d1 & DIGI1_POLL) && !wm->penDown && (wm->digiRegs[1] & DIGI2_PRP))
-        return;
-    wm->digiRegs[0] &= ~DIGI1_POLL;
-    const unsigned adsel = d1 >> DIGI1_ADSEL_SHIFT & 7;
-    if (!(d1 & DIGI1_COO))
-        return wm9705prvDeliver(wm, slotMode, wm9705prvGetSample(wm, adsel));
-    // The queue is taken from entry 2 - numUnreadDatas on, so its words sit
-    // at its end: Y, then the ADSEL input when one is selected.
-    wm->numUnreadDatas = adsel ? 2 : 1;
-    wm->otherTwo[2 - wm->numUnreadDatas] = wm9705prvGetSample(wm, WM9705sampleIdxY);
-    if (adsel)
-        wm->otherTwo[1] = wm9705prvGetSample(wm, adsel);
-    wm9705prvDeliver(wm, slotMode, wm9705prvGetSample(wm, WM9705sampleIdxX));
+    digitiserStep(
+        wm, DIGI2_WAIT, [wm](uint16_t) { return wm->penDown || !(wm->digiRegs[1] & DIGI2_PRP); },
+        [wm](unsigned which) { return wm9705prvGetSample(wm, which); },
+        [wm](uint16_t word) { socAC97clientClientHaveData(wm->ac97, Ac97PrimaryModem, word); });
 }
 
 WM9705* wm9705Init(SocAC97* ac97)

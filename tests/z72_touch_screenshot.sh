@@ -21,9 +21,9 @@ xvfb_start
 xvfb_run_program "$prog" -r "$rom"
 await xdotool search --onlyvisible --name '^Orvex$' >"$work/window" || { echo "no window" >&2; exit 5; }
 # SDL maps its window, unmaps it and maps it again while it sets it up; a
-# press in between reaches no window. So a press that brings no report within
-# 3 s is let go and made again.
-win=$(head -n1 "$work/window")
+# press in between reaches no window, or names a window that is gone. So a
+# press that brings no report within 3 s is let go and made again, on the
+# window found anew.
 reported() {
   for _ in $(seq 30); do
     grep -qF "$report" "$work/log" && return 0
@@ -32,9 +32,12 @@ reported() {
   return 1
 }
 for _ in $(seq 10); do
-  xdotool mousemove --window "$win" "$x" "$y" mousedown 1
-  reported && break
-  xdotool mouseup 1
+  win=$(xdotool search --onlyvisible --name '^Orvex$' | head -n1) || true
+  if [ -n "$win" ] && xdotool mousemove --window "$win" "$x" "$y" mousedown 1; then
+    reported && break
+  fi
+  xdotool mouseup 1 || true
+  sleep 0.2
 done
 grep -qF "$report" "$work/log" || { echo "no report" >&2; exit 6; }
 xwd -silent -name Orvex -out "$out"
