@@ -26,9 +26,11 @@
 #include "vSD.h"
 
 #include <SDL.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <unistd.h>
 
 static constexpr uint32_t CACHE_TYPE_XSCALE = 0x0B16A16A;
 // SDL_INIT_EVERYTHING: timer, audio, video, events, joystick, haptic, game
@@ -45,6 +47,20 @@ static constexpr uint32_t PERIOD_RTC = 0xFFFFFF;  // 2^24 turns make a second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
 
 static bool mMouseDown;
+
+#ifdef ORVEX_REPORT_TURNS
+// Benchmark builds count the turns and print the count when the emulation
+// stops; every stop ends in abort, so the line comes from its signal.
+static uint64_t mTurns;
+
+static void socPrvReportTurns(int)
+{
+    char line[32];
+    const int n = snprintf(line, sizeof line, "turns %llu\n", (unsigned long long)mTurns);
+    if (write(STDERR_FILENO, line, size_t(n)) < 0)
+        return;
+}
+#endif
 
 // Memory starts zeroed, so that every run of a ROM starts from the same state.
 static uint32_t* socPrvAllocSpace(uint32_t size, const char* failMsg)
@@ -163,8 +179,14 @@ void socRun(SoC* soc)
     // The schedule is masks of the counter's low bits, so it runs on unchanged
     // when the counter wraps.
     uint32_t cycles = 0;
+#ifdef ORVEX_REPORT_TURNS
+    signal(SIGABRT, socPrvReportTurns);
+#endif
     for (;;) {
         cycles++;
+#ifdef ORVEX_REPORT_TURNS
+        mTurns++;
+#endif
         if (!(cycles & PERIOD_TIMR))
             pxaTimrTick(soc->tmr);
         if (!(cycles & PERIOD_DMA))
