@@ -39,12 +39,13 @@ static constexpr uint32_t SDL_INIT_ALL = 0xF231;
 static_assert(SDL_INIT_ALL == SDL_INIT_EVERYTHING);
 
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
-// clear.
+// clear. Each is a multiple of PERIOD_TIMR (socRun relies on it).
 static constexpr uint32_t PERIOD_TIMR = 0x7;
 static constexpr uint32_t PERIOD_DMA = 0xFF;
 static constexpr uint32_t PERIOD_LCD = 0x1FFF;
 static constexpr uint32_t PERIOD_RTC = 0xFFFFFF;  // 2^24 turns make a second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
+static_assert((PERIOD_DMA & PERIOD_LCD & PERIOD_RTC & PERIOD_HOST_EVENT & PERIOD_TIMR) == PERIOD_TIMR);
 
 static bool mMouseDown;
 
@@ -187,17 +188,23 @@ void socRun(SoC* soc)
 #ifdef ORVEX_REPORT_TURNS
         mTurns++;
 #endif
-        if (!(cycles & PERIOD_TIMR))
+        // Every period is a multiple of the timer's, so on seven turns of
+        // eight one test finds that nothing but the board and the CPU is due.
+        const bool unitsDue = !(cycles & PERIOD_TIMR);
+        if (unitsDue) [[unlikely]] {
             pxaTimrTick(soc->tmr);
-        if (!(cycles & PERIOD_DMA))
-            socDmaPeriodic(soc->dma);
+            if (!(cycles & PERIOD_DMA))
+                socDmaPeriodic(soc->dma);
+        }
         devicePeriodic(cycles);
-        if (!(cycles & PERIOD_LCD))
-            pxaLcdFrame(soc->lcd);
-        if (!(cycles & PERIOD_RTC))
-            pxaRtcUpdate(soc->rtc);
-        if (!(cycles & PERIOD_HOST_EVENT))
-            socPrvHostEvent(soc);
+        if (unitsDue) [[unlikely]] {
+            if (!(cycles & PERIOD_LCD))
+                pxaLcdFrame(soc->lcd);
+            if (!(cycles & PERIOD_RTC))
+                pxaRtcUpdate(soc->rtc);
+            if (!(cycles & PERIOD_HOST_EVENT))
+                socPrvHostEvent(soc);
+        }
         cpuCycle(soc->cpu);
     }
 }
