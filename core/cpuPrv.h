@@ -124,7 +124,7 @@ void cpuPrvDirectFill(ArmCpu* cpu, ArmCpuDirectKind kind, bool priviledged, uint
     case 1: write ? memcpy(host, buf, 1) : memcpy(buf, host, 1); break;
     case 2: write ? memcpy(host, buf, 2) : memcpy(buf, host, 2); break;
     case 4: write ? memcpy(host, buf, 4) : memcpy(buf, host, 4); break;
-    default: write ? memcpy(host, buf, 8) : memcpy(buf, host, 8); break;
+    case 8: write ? memcpy(host, buf, 8) : memcpy(buf, host, 8); break;
     }
 }
 
@@ -157,8 +157,8 @@ bool cpuPrvMemSlow(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bo
     return cpuPrvMemSlow(cpu, buf, vaddr, size, write, priviledged, fsrP, memAccessFlags);
 }
 
-inline bool cpuPrvMemOp(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bool write, bool priviledged,
-                        uint_fast8_t* fsrP)
+[[gnu::always_inline]] inline bool cpuPrvMemOp(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bool write,
+                                              bool priviledged, uint_fast8_t* fsrP)
 {
     return cpuPrvMemOpEx(cpu, buf, vaddr, size, write, priviledged, fsrP, 0);
 }
