@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef SUPPORT_Z72_PRINTF
+#include "CPUprintf.h"
+#endif
+
 #define REG_NO_SP 13
 #define REG_NO_LR 14
 #define REG_NO_PC 15
@@ -211,6 +215,10 @@ inline bool cpuPrvCondPassed(const ArmCpu* cpu, unsigned cond)
 [[gnu::always_inline]] inline void cpuPrvExecInstr(ArmCpu* cpu, uint32_t instr, bool wasT, bool privileged,
                                                  bool specialPC)
 {
+#ifdef SUPPORT_Z72_PRINTF
+    if (cpu->curInstrPC == Z72_PRINTF_PC) [[unlikely]]
+        cpuPrvZ72sysPrintf(cpu);
+#endif
     const ArmStep st = ArmStep::make(wasT, privileged, specialPC);
     const unsigned cond = instr >> 28;
     if (cond != 0xE) [[unlikely]] {

@@ -6,7 +6,7 @@ ORVEX_PACKAGES=(
   googletest libgtest-dev
   gcc-arm-none-eabi binutils-arm-none-eabi
   qemu-user qemu-system-arm gdb-multiarch
-  xvfb x11-apps imagemagick
+  xvfb x11-apps imagemagick xdotool
 )
 
 orvex_ensure_packages() {

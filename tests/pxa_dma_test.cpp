@@ -144,8 +144,8 @@ TEST(PxaDma, DcsrWrites)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DmaRig r;
-        r.wr(DRCMR(DMA_CMR_SSP_TX), MAPVLD | 1);
-        socDmaExternalReq(r.dma, DMA_CMR_SSP_TX, true);
+        r.wr(DRCMR(DMA_CMR_DREQ_0), MAPVLD | 1);
+        socDmaExternalReq(r.dma, DMA_CMR_DREQ_0, true);
         if (c.running) {
             r.descriptor(DESC, DAR_STOP, SRC, DST, INCSRC | INCTRG | WIDTH4 | BURST32 | 64);
             r.start(1, DESC);
@@ -273,17 +273,19 @@ TEST(PxaDma, BranchTakesTheAlternateDescriptorWhenCompareIsSet)
 }
 
 // A request-paced channel moves one burst per step while its line is high.
+// The line is an external request pin, which no unit drives (an SSP port,
+// for one, asks for data from the start).
 TEST(PxaDma, FlowControlledChannelFollowsItsRequestLine)
 {
     DmaRig r;
     r.fill(SRC, 64, 20);
-    r.wr(DRCMR(DMA_CMR_SSP_TX), MAPVLD | 7);
+    r.wr(DRCMR(DMA_CMR_DREQ_0), MAPVLD | 7);
     r.descriptor(DESC, DAR_STOP, SRC, DST, FLOWTRG | INCSRC | WIDTH4 | BURST8 | ENDIRQEN | 32);
     r.start(7, DESC);
     socDmaPeriodic(r.dma);
     EXPECT_EQ(r.rd(DSADR(7)), SRC) << "no request, no data";
 
-    socDmaExternalReq(r.dma, DMA_CMR_SSP_TX, true);
+    socDmaExternalReq(r.dma, DMA_CMR_DREQ_0, true);
     EXPECT_EQ(r.rd(DCSR(7)), RUN | REQPEND);
     for (uint32_t moved = 8; moved <= 24; moved += 8) {
         socDmaPeriodic(r.dma);
@@ -291,11 +293,11 @@ TEST(PxaDma, FlowControlledChannelFollowsItsRequestLine)
         EXPECT_EQ(r.rd(DCMD(7)) & 0x1FFF, 32 - moved);
     }
     EXPECT_EQ(r.word(DST), r.word(SRC + 20)) << "the target does not move";
-    socDmaExternalReq(r.dma, DMA_CMR_SSP_TX, false);
+    socDmaExternalReq(r.dma, DMA_CMR_DREQ_0, false);
     EXPECT_EQ(r.rd(DCSR(7)), RUN);
     socDmaPeriodic(r.dma);
     EXPECT_EQ(r.rd(DSADR(7)), SRC + 24);
-    socDmaExternalReq(r.dma, DMA_CMR_SSP_TX, true);
+    socDmaExternalReq(r.dma, DMA_CMR_DREQ_0, true);
     socDmaPeriodic(r.dma);
     EXPECT_EQ(r.rd(DCSR(7)), STOPPED | REQPEND | ENDINTR);
     EXPECT_TRUE(r.irq());

@@ -39,17 +39,44 @@ TEST(PxaSocInit, BusRegionsInTheirOrderPerRevision)
     const uint32_t ram = nullBoard.ramSize;
     const uint32_t rom = uint32_t(guestImage("pxa_access").size());
     const std::vector<Region> before = {{0xA0000000, ram}, {0xA0000000 + ram, ram}, {0, rom}, {0x40D00000, 0x10000}};
-    const std::vector<Region> after = {{0x40E00000, 0x1000}, {0x40A00000, 0x10000}, {0x40900000, 0x1000},
-                                       {0x41300000, 0x1000}, {0x40F00000, 0x1000}, {0x40600000, 0x1000}};
+    const std::vector<Region> after = {{0x40E00000, 0x1000}, {0x40A00000, 0x10000}, {0x40900000, 0x1000}};
+    const std::vector<Region> pwrClk = {{0x41300000, 0x1000}, {0x40F00000, 0x1000}};
+    // FFUART, HWUART, STUART, BTUART; then the SSP ports with the USB device
+    // controller (0x40600000) among them.
+    const std::vector<Region> uarts[3] = {
+        {{0x40100000, 0x10000}, {0x41600000, 0x10000}, {0x40700000, 0x10000}, {0x40200000, 0x10000}},
+        {{0x40100000, 0x10000}, {0x41600000, 0x10000}, {0x40700000, 0x10000}, {0x40200000, 0x10000}},
+        {{0x40100000, 0x10000}, {0x40700000, 0x10000}, {0x40200000, 0x10000}},
+    };
+    const std::vector<Region> sspsUdc[3] = {
+        {{0x41000000, 0x10000}, {0x41400000, 0x10000}, {0x40600000, 0x1000}},
+        {{0x41000000, 0x10000}, {0x41400000, 0x10000}, {0x40600000, 0x1000}, {0x41500000, 0x10000}},
+        {{0x41000000, 0x10000}, {0x41700000, 0x10000}, {0x41900000, 0x10000}, {0x40600000, 0x1000}},
+    };
     for (uint8_t rev : {0, 1, 2}) {
         std::vector<Region> expected = before;
         expected.push_back({0x40000000, 0x2000});  // DMA controller
         if (rev == 2) {
+            expected.push_back({0x58000000, 0xC});      // internal-memory controller
             expected.push_back({0x41500000, 0x4C});     // keypad controller
             expected.push_back({0x5C000000, 0x40000});  // internal SRAM
         }
         expected.insert(expected.end(), after.begin(), after.end());
-        expected.push_back({0x44000000, 0x1000});  // LCD controller
+        expected.insert(expected.end(), uarts[rev].begin(), uarts[rev].end());
+        expected.insert(expected.end(), pwrClk.begin(), pwrClk.end());
+        expected.push_back({0x40301680, 0x24});     // I2C
+        expected.push_back({0x48000000, 0x4000});   // memory controller
+        expected.push_back({0x40500000, 0x10000});  // AC97 controller
+        expected.insert(expected.end(), sspsUdc[rev].begin(), sspsUdc[rev].end());
+        expected.push_back({0x40400000, 0x10000});  // I2S
+        expected.push_back({0x40B00000, 0x10});     // PWM0, PWM1
+        expected.push_back({0x40C00000, 0x10});
+        if (rev == 2) {
+            expected.push_back({0x40B00010, 0x10});  // PWM2, PWM3
+            expected.push_back({0x40C00010, 0x10});
+        }
+        expected.push_back({0x41100000, 0x1000});   // MMC host
+        expected.push_back({0x44000000, 0x1000});   // LCD controller
         EXPECT_EQ(busRegions(pxaBoot(rev, "pxa_access")), expected) << "rev " << int(rev);
     }
 }

@@ -10,15 +10,24 @@
 #include "device.h"
 #include "keys.h"
 #include "mem.h"
+#include "pxa_AC97.h"
 #include "pxa_DMA.h"
 #include "pxa_GPIO.h"
+#include "pxa_I2C.h"
+#include "pxa_I2S.h"
 #include "pxa_IC.h"
 #include "pxa_LCD.h"
+#include "pxa_MMC.h"
+#include "pxa_MemCtrl.h"
+#include "pxa_PWM.h"
 #include "pxa_PwrClk.h"
 #include "pxa_RTC.h"
+#include "pxa_SSP.h"
 #include "pxa_TIMR.h"
+#include "pxa_UART.h"
 #include "pxa255_DSP.h"
 #include "pxa255_UDC.h"
+#include "pxa270_IMC.h"
 #include "pxa270_KPC.h"
 #include "pxa270_UDC.h"
 #include "pxa270_WMMX.h"
@@ -29,6 +38,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 #include <unistd.h>
 
@@ -41,11 +51,15 @@ static_assert(SDL_INIT_ALL == SDL_INIT_EVERYTHING);
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
 // clear. Each is a multiple of PERIOD_TIMR (socRun relies on it).
 static constexpr uint32_t PERIOD_TIMR = 0x7;
+static constexpr uint32_t PERIOD_SSP = 0xFF;
 static constexpr uint32_t PERIOD_DMA = 0xFF;
+static constexpr uint32_t PERIOD_I2S = 0x7FF;
+static constexpr uint32_t PERIOD_UART = 0xFF;
 static constexpr uint32_t PERIOD_LCD = 0x1FFF;
 static constexpr uint32_t PERIOD_RTC = 0xFFFFFF;  // 2^24 turns make a second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
-static_assert((PERIOD_DMA & PERIOD_LCD & PERIOD_RTC & PERIOD_HOST_EVENT & PERIOD_TIMR) == PERIOD_TIMR);
+static_assert((PERIOD_SSP & PERIOD_DMA & PERIOD_I2S & PERIOD_UART & PERIOD_LCD & PERIOD_RTC & PERIOD_HOST_EVENT &
+               PERIOD_TIMR) == PERIOD_TIMR);
 
 static bool mMouseDown;
 
@@ -83,6 +97,47 @@ static void socPrvRamInit(SoC* soc)
     soc->ramMirror = ramInit(soc->mem, RAM_BASE + size, size, buf);
 }
 
+// PWM0 and PWM1; the PXA27x adds PWM2 and PWM3 in the upper halves of their
+// blocks.
+static void socPrvPwmInit(SoC* soc, bool gen2)
+{
+    soc->pwm[0] = pxaPwmInit(soc->mem, PXA_PWM0_BASE);
+    soc->pwm[1] = pxaPwmInit(soc->mem, PXA_PWM1_BASE);
+    if (gen2) {
+        soc->pwm[2] = pxaPwmInit(soc->mem, PXA_PWM2_BASE);
+        soc->pwm[3] = pxaPwmInit(soc->mem, PXA_PWM3_BASE);
+    }
+}
+
+// FFUART, HWUART (not on the PXA27x), STUART, BTUART: the order of their
+// bus regions.
+static void socPrvUartsInit(SoC* soc, bool gen2)
+{
+    soc->ffUart = socUartInit(soc->mem, soc->ic, PXA_FFUART_BASE, PXA_I_FFUART);
+    if (!gen2)
+        soc->hwUart = socUartInit(soc->mem, soc->ic, PXA_HWUART_BASE, PXA_I_HWUART);
+    soc->stUart = socUartInit(soc->mem, soc->ic, PXA_STUART_BASE, PXA_I_STUART);
+    soc->btUart = socUartInit(soc->mem, soc->ic, PXA_BTUART_BASE, PXA_I_BTUART);
+}
+
+// SSP1 on every revision; then NSSP, the PXA25x-type USB device controller
+// and, on the PXA26x, ASSP; or, on the PXA27x, SSP2, SSP3 and its own USB
+// device controller: the order of their bus regions.
+static void socPrvSspsAndUdcInit(SoC* soc, uint_fast8_t socRev)
+{
+    soc->ssp[0] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_SSP1_BASE, PXA_I_SSP, DMA_CMR_SSP_RX);
+    if (socRev != 2) {
+        soc->ssp[1] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_NSSP_BASE, PXA_I_NSSP, DMA_CMR_NSSP_RX);
+        soc->udc1 = pxa255UdcInit(soc->mem, soc->ic, soc->dma);
+        if (socRev == 1)
+            soc->ssp[2] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_ASSP_BASE, PXA_I_ASSP, DMA_CMR_ASSP_RX);
+    } else {
+        soc->ssp[1] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_SSP2_BASE, PXA_I_SSP2, DMA_CMR_SSP2_RX);
+        soc->ssp[2] = socSspInit(soc->mem, soc->ic, soc->dma, PXA_SSP3_BASE, PXA_I_SSP3, DMA_CMR_SSP3_RX);
+        soc->udc2 = pxa270UdcInit(soc->mem, soc->ic, soc->dma);
+    }
+}
+
 static void socPrvSdlInit()
 {
     if (SDL_Init(SDL_INIT_ALL) < 0) {
@@ -106,6 +161,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->dma = socDmaInit(soc->mem, soc->ic);
     if (gen2) {
         soc->wmmx = pxa270wmmxInit(soc->cpu);
+        soc->imc = pxaImcInit(soc->mem);
         soc->kpc = pxaKpcInit(soc->mem, soc->ic);
         soc->sram = ramInit(soc->mem, SRAM_BASE, SRAM_SIZE, socPrvAllocSpace(SRAM_SIZE, "cannot alloc SRAM space\n"));
     } else
@@ -113,11 +169,15 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->gpio = socGpioInit(soc->mem, soc->ic, socRev);
     soc->tmr = pxaTimrInit(soc->mem, soc->ic);
     soc->rtc = pxaRtcInit(soc->mem, soc->ic);
+    socPrvUartsInit(soc, gen2);
     soc->pwrClk = pxaPwrClkInit(soc->cpu, soc->mem);
-    if (gen2)
-        soc->udc2 = pxa270UdcInit(soc->mem, soc->ic, soc->dma);
-    else
-        soc->udc1 = pxa255UdcInit(soc->mem, soc->ic, soc->dma);
+    soc->i2c = socI2cInit(soc->mem, soc->ic, soc->dma);
+    soc->memCtrl = pxaMemCtrlrInit(soc->mem, socRev);
+    soc->ac97 = socAC97Init(soc->mem, soc->ic, soc->dma);
+    socPrvSspsAndUdcInit(soc, socRev);
+    soc->i2s = socI2sInit(soc->mem, soc->ic, soc->dma);
+    socPrvPwmInit(soc, gen2);
+    soc->mmc = pxaMmcInit(soc->mem, soc->ic, soc->dma);
     soc->lcd = pxaLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
     // Every PXA board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
@@ -128,11 +188,22 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
             fputs("Cannot init vSD", stderr);
             abort();
         }
+        pxaMmcInsert(soc->mmc, soc->vSD);
     }
 
     SocPeriphs sp = {};
     sp.mem = soc->mem;
     sp.gpio = soc->gpio;
+    sp.ac97 = soc->ac97;
+    sp.i2c = soc->i2c;
+    sp.i2s = soc->i2s;
+    sp.ssp = soc->ssp[0];
+    sp.ssp2 = soc->ssp[1];
+    sp.ssp3 = soc->ssp[2];
+    sp.uarts[0] = soc->ffUart;
+    sp.uarts[1] = soc->hwUart;
+    sp.uarts[2] = soc->stUart;
+    sp.uarts[3] = soc->btUart;
     sp.kpc = gen2 ? soc->kpc : nullptr;
     deviceSetup(&sp, soc->kp, soc->vSD, nandFile);
 
@@ -175,6 +246,20 @@ static void socPrvHostEvent(SoC* soc)
     }
 }
 
+static void socPrvSspPeriodic(SoC* soc)
+{
+    for (SocSsp* ssp : soc->ssp)
+        if (ssp)
+            socSspPeriodic(ssp);
+}
+
+static void socPrvUartProcess(SoC* soc)
+{
+    for (SocUart* uart : {soc->ffUart, soc->hwUart, soc->stUart, soc->btUart})
+        if (uart)
+            socUartProcess(uart);
+}
+
 void socRun(SoC* soc)
 {
     // The schedule is masks of the counter's low bits, so it runs on unchanged
@@ -193,8 +278,14 @@ void socRun(SoC* soc)
         const bool unitsDue = !(cycles & PERIOD_TIMR);
         if (unitsDue) [[unlikely]] {
             pxaTimrTick(soc->tmr);
+            if (!(cycles & PERIOD_SSP))
+                socPrvSspPeriodic(soc);
             if (!(cycles & PERIOD_DMA))
                 socDmaPeriodic(soc->dma);
+            if (!(cycles & PERIOD_I2S))
+                socI2sPeriodic(soc->i2s);
+            if (!(cycles & PERIOD_UART))
+                socPrvUartProcess(soc);
         }
         devicePeriodic(cycles);
         if (unitsDue) [[unlikely]] {

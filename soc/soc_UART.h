@@ -1,0 +1,28 @@
+// The serial port as every SoC family offers it: a register file over a
+// character source and a character sink. A character travels as 16 bits: the
+// byte in bits 0-7 and the line conditions that came with it above.
+#pragma once
+
+#include <cstdint>
+
+struct ArmMem;
+struct SocIc;
+struct SocUart;
+
+inline constexpr uint_fast16_t UART_CHAR_BREAK = 0x800;
+inline constexpr uint_fast16_t UART_CHAR_FRAME_ERR = 0x400;
+inline constexpr uint_fast16_t UART_CHAR_PAR_ERR = 0x200;
+inline constexpr uint_fast16_t UART_CHAR_NONE = 0x100;  // the source has nothing waiting
+
+// Returns the next received character, or UART_CHAR_NONE.
+typedef uint_fast16_t (*SocUartReadF)(void* userData);
+// Takes each transmitted character, or UART_CHAR_BREAK when the guest ends a
+// break.
+typedef void (*SocUartWriteF)(uint_fast16_t chr, void* userData);
+
+SocUart* socUartInit(ArmMem* physMem, SocIc* ic, uint32_t baseAddr, uint8_t irq);
+// Installs a source and a sink with the user data both get; a null function
+// selects the default (a source that never delivers, a sink that drops).
+void socUartSetFuncs(SocUart* uart, SocUartReadF readF, SocUartWriteF writeF, void* userData);
+// One step of the line: at most one character out and one in.
+void socUartProcess(SocUart* uart);
