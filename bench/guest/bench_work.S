@@ -353,3 +353,8 @@ t_fib:
     pop     {r4, r5, pc}
 1:  bx      lr
     .ltorg
+
+@ The image ends on a kilobyte, as real ROM images do: orvex serves a ROM
+@ from host memory a kilobyte at a time, and a partial last kilobyte takes
+@ the bus's full road on every fetch.
+    .balign 1024
