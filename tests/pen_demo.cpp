@@ -5,6 +5,8 @@
 #include "xwd.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,4 +59,16 @@ void expectPenDemoTouched(const PenDemoRun& run)
         return inner;
     };
     EXPECT_EQ(xwdMismatches(img, demo), 0u);
+}
+
+std::string penDemoStartWithNandImage(const char* program, const char* demo, uint64_t size)
+{
+    const std::string path = testing::TempDir() + demo + "_nand.bin";
+    const int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    EXPECT_GE(fd, 0) << path;
+    EXPECT_EQ(ftruncate(fd, off_t(size)), 0);
+    close(fd);
+    const ChildResult r = runChild({program, "-r", guestPath(demo), "-n", path}, kHeadlessSdl, 30, "bytes of nand\n");
+    unlink(path.c_str());
+    return r.err;
 }

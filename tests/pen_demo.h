@@ -18,3 +18,7 @@ struct PenDemoRun {
 // checks the screenshot: the checkerboard, the marker centred at the touch,
 // the empty writing area if there is one. Fails the calling test.
 void expectPenDemoTouched(const PenDemoRun& run);
+
+// Starts `program` headless on its demo with a blank NAND image of `size`
+// bytes and returns its standard error once it read the image (or stopped).
+std::string penDemoStartWithNandImage(const char* program, const char* demo, uint64_t size);
