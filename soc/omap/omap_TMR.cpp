@@ -1,0 +1,108 @@
+// OMAP MPU timer. The count runs down from the load value, one step per
+// prescaler period of 2 << PTV ticks; a tick is every turn while the MPU
+// clock control runs the timers at the CPU's rate (CKCTL bit 12), else every
+// eighth turn. The count loads when ST goes from 0 to 1, and on expiry
+// reloads with AR set or stops the timer without; either way the interrupt
+// pulses. A stopped timer keeps its count, which stays readable.
+#include "omap_TMR.h"
+
+#include "omap_Access.h"
+#include "omap_IC.h"
+#include "omap_Misc.h"
+#include "util.h"
+
+#include <cstdio>
+
+namespace reg {
+constexpr uint32_t CNTL_TIMER = 0x00;
+constexpr uint32_t LOAD_TIM = 0x04;  // write-only
+constexpr uint32_t READ_TIM = 0x08;  // read-only
+}  // namespace reg
+
+static constexpr uint8_t CNTL_ST = 1u << 0;
+static constexpr uint8_t CNTL_AR = 1u << 1;
+static constexpr unsigned CNTL_PTV_SHIFT = 2;
+static constexpr uint8_t CNTL_PTV = 7u << CNTL_PTV_SHIFT;
+static constexpr uint8_t CNTL_MASK = 0x7F;
+static constexpr uint8_t SLOW_CLOCK_DIVIDER = 8;
+
+struct OmapTmr {
+    OmapMisc* misc;
+    SocIc* ic;
+    int8_t irqNo;
+    uint8_t prescaleCtr;
+    uint8_t ctrl;
+    uint32_t counter;
+    uint32_t reloadVal;
+    uint8_t cpuCtr;
+};
+
+static bool omapTmrPrvReg(OmapTmr* tmr, uint32_t off, bool write, uint32_t& v)
+{
+    switch (off) {
+    case reg::CNTL_TIMER:
+        if (!write) {
+            v = tmr->ctrl;
+            return true;
+        }
+        if (!(tmr->ctrl & CNTL_ST) && (v & CNTL_ST))
+            tmr->counter = tmr->reloadVal;
+        tmr->ctrl = v & CNTL_MASK;
+        return true;
+    case reg::LOAD_TIM:
+        if (write)
+            tmr->reloadVal = v;
+        return write;
+    case reg::READ_TIM:
+        if (!write)
+            v = tmr->counter;
+        return !write;
+    default: return false;
+    }
+}
+
+static bool omapTmrPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
+{
+    OmapTmr* tmr = static_cast<OmapTmr*>(userData);
+    return omapAccess("omapTmrPrvMemAccessF", pa & ~(OMAP_TMR_SIZE - 1), OMAP_ACCESS_4 | OMAP_ACCESS_ANY_ADDR, pa, size,
+                      write, buf, [tmr](uint32_t off, bool wr, uint32_t& v) { return omapTmrPrvReg(tmr, off & ~3u, wr, v); });
+}
+
+OmapTmr* omapTmrInit(ArmMem* physMem, SocIc* ic, OmapMisc* misc, uint32_t base, int8_t irqNo)
+{
+    char msg[48];
+    snprintf(msg, sizeof msg, "cannot alloc TMR@0x%08x", (unsigned)base);
+    OmapTmr* tmr = unitAlloc<OmapTmr>(msg);
+    tmr->misc = misc;
+    tmr->ic = ic;
+    tmr->irqNo = irqNo;
+    snprintf(msg, sizeof msg, "cannot add TMR@0x%08x to MEM\n", (unsigned)base);
+    unitRegionAdd(physMem, base, OMAP_TMR_SIZE, omapTmrPrvMemAccessF, tmr, msg);
+    return tmr;
+}
+
+void omapTmrPeriodic(OmapTmr* tmr)
+{
+    if (!(tmr->ctrl & CNTL_ST))
+        return;
+    if (!omapMiscIsTimerAtCpuSpeed(tmr->misc) && ++tmr->cpuCtr < SLOW_CLOCK_DIVIDER)
+        return;
+    tmr->cpuCtr = 0;
+    // Counted wide: the largest prescaler, 256, does not fit the count.
+    const unsigned ticks = tmr->prescaleCtr + 1u;
+    if (ticks < 2u << ((tmr->ctrl & CNTL_PTV) >> CNTL_PTV_SHIFT)) {
+        tmr->prescaleCtr = uint8_t(ticks);
+        return;
+    }
+    tmr->prescaleCtr = 0;
+    if (tmr->counter) {
+        tmr->counter--;
+        return;
+    }
+    if (tmr->ctrl & CNTL_AR)
+        tmr->counter = tmr->reloadVal;
+    else
+        tmr->ctrl &= ~CNTL_ST;
+    if (tmr->irqNo >= 0)
+        omapIcPulse(tmr->ic, uint8_t(tmr->irqNo));
+}
