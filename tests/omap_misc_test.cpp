@@ -105,7 +105,8 @@ TEST(OmapMisc, RefusedAccesses)
     };
     for (const Refused& c : cases) {
         uint32_t v = 0;
-        const std::string err = stderrOf([&] { EXPECT_FALSE(r.tryAccess(c.pa, c.size, c.write, &v)) << std::hex << c.pa; });
+        const std::string err =
+            stderrOf([&] { EXPECT_FALSE(r.tryAccess(c.pa, c.size, c.write, &v)) << std::hex << c.pa; });
         EXPECT_EQ(err, c.line) << std::hex << c.pa;
     }
 }

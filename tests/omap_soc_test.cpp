@@ -13,30 +13,11 @@
 
 namespace {
 
-struct Region {
-    uint32_t pa, sz;
-    bool operator==(const Region&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Region& r)
-{
-    return os << std::hex << "{0x" << r.pa << ", 0x" << r.sz << "}";
-}
-
-std::vector<Region> busRegions(const SoC* soc)
-{
-    std::vector<Region> out;
-    for (const ArmMemRegion& r : soc->mem->regions)
-        if (r.sz)
-            out.push_back({r.pa, r.sz});
-    return out;
-}
-
 TEST(OmapSocInit, BusRegionsInTheirOrder)
 {
     const uint32_t ram = nullBoard.ramSize;
     const uint32_t rom = uint32_t(guestImage("pxa_count").size());
-    const std::vector<Region> expected = {
+    const std::vector<BusRegion> expected = {
         {0x20000000, 0x30000}, {0x10000000, ram}, {0x10000000 + ram, ram}, {0, rom},
         {0xFFFECB00, 256}, {0xFFFE0000, 256},                       // interrupt controller, levels 1 and 2
         {0xFFFCE000, 256}, {0xFFFB5000, 256},                       // shared GPIO, MPUIO
@@ -47,7 +28,7 @@ TEST(OmapSocInit, BusRegionsInTheirOrder)
         {0xFFFB9000, 0x10}, {0xFFFB4800, 256},                      // 32 kHz timer, RTC
         {0xFFFEC000, 256}, {0xFFFEDB00, 0x12},                      // LCD controller, LCD DMA
     };
-    EXPECT_EQ(busRegions(harnessBoot(0, "pxa_count")), expected);
+    EXPECT_EQ(busRegions(harnessBoot(0, "pxa_count")->mem), expected);
 }
 
 TEST(OmapSocInit, WithoutRomNothingAnswersAtZero)

@@ -66,3 +66,17 @@ void harnessWrite(ArmMem* mem, uint32_t pa, uint32_t v, uint8_t size)
 {
     EXPECT_TRUE(harnessTryAccess(mem, pa, size, true, &v)) << std::hex << "write of 0x" << pa;
 }
+
+std::ostream& operator<<(std::ostream& os, const BusRegion& r)
+{
+    return os << std::hex << "{0x" << r.pa << ", 0x" << r.sz << "}";
+}
+
+std::vector<BusRegion> busRegions(const ArmMem* mem)
+{
+    std::vector<BusRegion> out;
+    for (const ArmMemRegion& r : mem->regions)
+        if (r.sz)
+            out.push_back({r.pa, r.sz});
+    return out;
+}

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 struct ArmMem;
 
@@ -31,3 +33,11 @@ bool harnessTryAccess(ArmMem* mem, uint32_t pa, uint8_t size, bool write, void* 
 // Accesses that must be served; a refused one fails the test.
 uint32_t harnessRead(ArmMem* mem, uint32_t pa, uint8_t size = 4);
 void harnessWrite(ArmMem* mem, uint32_t pa, uint32_t v, uint8_t size = 4);
+
+// A region of the bus, and the regions in their slot order.
+struct BusRegion {
+    uint32_t pa, sz;
+    bool operator==(const BusRegion&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const BusRegion& r);
+std::vector<BusRegion> busRegions(const ArmMem* mem);

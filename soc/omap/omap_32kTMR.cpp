@@ -59,12 +59,8 @@ static bool omap32kTmrPrvReg(Omap32kTmr* tmr, uint32_t off, bool write, uint32_t
     }
 }
 
-static bool omap32kTmrPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
-{
-    Omap32kTmr* tmr = static_cast<Omap32kTmr*>(userData);
-    return omapAccess("omap32kTmrPrvMemAccessF", OMAP_32kTMR_BASE, OMAP_ACCESS_2 | OMAP_ACCESS_4, pa, size, write, buf,
-                      [tmr](uint32_t off, bool wr, uint32_t& v) { return omap32kTmrPrvReg(tmr, off, wr, v); });
-}
+static constexpr OmapRegBlock<Omap32kTmr> kBlock = {"omap32kTmrPrvMemAccessF", OMAP_ACCESS_2 | OMAP_ACCESS_4,
+                                                    OMAP_32kTMR_SIZE - 1, omap32kTmrPrvReg};
 
 Omap32kTmr* omap32kTmrInit(ArmMem* physMem, SocIc* ic)
 {
@@ -72,7 +68,7 @@ Omap32kTmr* omap32kTmrInit(ArmMem* physMem, SocIc* ic)
     tmr->ic = ic;
     tmr->cr = CR_ARL;
     tmr->counter = tmr->reloadVal = COUNT_MASK;
-    unitRegionAdd(physMem, OMAP_32kTMR_BASE, OMAP_32kTMR_SIZE, omap32kTmrPrvMemAccessF, tmr,
+    unitRegionAdd(physMem, OMAP_32kTMR_BASE, OMAP_32kTMR_SIZE, omapRegBlockAccessF<Omap32kTmr, kBlock>, tmr,
                   "cannot add 32kTMR to MEM\n");
     return tmr;
 }

@@ -177,14 +177,10 @@ static bool omapGpioPrvSharedWrite(SocGpio* gpio, OmapGpioBank* b, uint32_t off,
     return true;
 }
 
-static bool socGpioPrvSharedMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
+static bool omapGpioPrvSharedReg(SocGpio* gpio, uint32_t off, bool write, uint32_t& v)
 {
-    SocGpio* gpio = static_cast<SocGpio*>(userData);
-    return omapAccess("socGpioPrvSharedMemAccessF", OMAP_SHARED_GPIO_BASE, OMAP_ACCESS_2 | OMAP_ACCESS_4, pa, size,
-                      write, buf, [gpio](uint32_t off, bool wr, uint32_t& v) {
-                          return wr ? omapGpioPrvSharedWrite(gpio, &gpio->shared, off, uint16_t(v))
-                                    : omapGpioPrvSharedRead(&gpio->shared, off, &v);
-                      });
+    return write ? omapGpioPrvSharedWrite(gpio, &gpio->shared, off, uint16_t(v))
+                 : omapGpioPrvSharedRead(&gpio->shared, off, &v);
 }
 
 static bool omapGpioPrvMpuioRead(SocGpio* gpio, uint32_t off, uint32_t* v)
@@ -249,14 +245,15 @@ static bool omapGpioPrvMpuioWrite(SocGpio* gpio, uint32_t off, uint16_t v)
     }
 }
 
-static bool socGpioPrvMpuioMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
+static bool omapGpioPrvMpuioReg(SocGpio* gpio, uint32_t off, bool write, uint32_t& v)
 {
-    SocGpio* gpio = static_cast<SocGpio*>(userData);
-    return omapAccess("socGpioPrvMpuioMemAccessF", OMAP_MPUIO_BASE, OMAP_ACCESS_2 | OMAP_ACCESS_4, pa, size, write,
-                      buf, [gpio](uint32_t off, bool wr, uint32_t& v) {
-                          return wr ? omapGpioPrvMpuioWrite(gpio, off, uint16_t(v)) : omapGpioPrvMpuioRead(gpio, off, &v);
-                      });
+    return write ? omapGpioPrvMpuioWrite(gpio, off, uint16_t(v)) : omapGpioPrvMpuioRead(gpio, off, &v);
 }
+
+static constexpr OmapRegBlock<SocGpio> kSharedBlock = {"socGpioPrvSharedMemAccessF", OMAP_ACCESS_2 | OMAP_ACCESS_4,
+                                                       OMAP_SHARED_GPIO_SIZE - 1, omapGpioPrvSharedReg};
+static constexpr OmapRegBlock<SocGpio> kMpuioBlock = {"socGpioPrvMpuioMemAccessF", OMAP_ACCESS_2 | OMAP_ACCESS_4,
+                                                      OMAP_MPUIO_SIZE - 1, omapGpioPrvMpuioReg};
 
 struct OmapGpioBankReset {
     uint8_t ofst, irqNo;
@@ -280,13 +277,14 @@ SocGpio* socGpioInit(ArmMem* physMem, SocIc* ic, uint_fast8_t)
 {
     SocGpio* gpio = unitAlloc<SocGpio>("cannot alloc GPIO");
     gpio->ic = ic;
+    // The rows' columns: first pin, interrupt, latches, dir, intMask, intCtl,
+    // pinCtl, pulse interrupt.
     omapGpioPrvReset(&gpio->shared, {0, OMAP_I_GPIO, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, false});
-    omapGpioPrvReset(&gpio->mpuio, {OMAP_GPIO_MPUIO_FIRST, OMAP_I_MPUIO, 0x0000, 0xFFFF, 0x0000, 0x0000, 0xFFFF, false});
-    omapGpioPrvReset(&gpio->kbd,
-                     {OMAP_GPIO_KBD_COL_FIRST, OMAP_I_KEYBOARD, 0x0000, uint16_t(~KBD_COLS), 0xFF00, 0x0000, 0xFFFF, true});
-    unitRegionAdd(physMem, OMAP_SHARED_GPIO_BASE, OMAP_SHARED_GPIO_SIZE, socGpioPrvSharedMemAccessF, gpio,
-                  "cannot add GPIO to MEM\n");
-    unitRegionAdd(physMem, OMAP_MPUIO_BASE, OMAP_MPUIO_SIZE, socGpioPrvMpuioMemAccessF, gpio,
+    omapGpioPrvReset(&gpio->mpuio, {OMAP_GPIO_MPUIO_FIRST, OMAP_I_MPUIO, 0, 0xFFFF, 0, 0, 0xFFFF, false});
+    omapGpioPrvReset(&gpio->kbd, {OMAP_GPIO_KBD_COL_FIRST, OMAP_I_KEYBOARD, 0, 0xFF00, 0xFF00, 0, 0xFFFF, true});
+    unitRegionAdd(physMem, OMAP_SHARED_GPIO_BASE, OMAP_SHARED_GPIO_SIZE, omapRegBlockAccessF<SocGpio, kSharedBlock>,
+                  gpio, "cannot add GPIO to MEM\n");
+    unitRegionAdd(physMem, OMAP_MPUIO_BASE, OMAP_MPUIO_SIZE, omapRegBlockAccessF<SocGpio, kMpuioBlock>, gpio,
                   "cannot add MPUIO to MEM\n");
     omapGpioPrvRecalc(gpio, &gpio->shared);
     omapGpioPrvRecalc(gpio, &gpio->mpuio);

@@ -129,22 +129,31 @@ static bool omapIcPrvRegWrite(OmapIc* lvl, uint32_t off, uint32_t v)
     }
 }
 
-// One function for both blocks; the base tells the levels apart. Every
-// served access, a read as much as a write, recalculates the level.
-static bool socIcPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
+// Every served access, a read as much as a write, recalculates the level.
+static bool omapIcPrvReg(SocIc* ic, OmapIc* lvl, uint32_t off, bool write, uint32_t& v)
 {
-    SocIc* ic = static_cast<SocIc*>(userData);
-    const uint32_t base = pa & ~(OMAP_IC_SIZE - 1);
-    OmapIc* lvl = base == OMAP_IC_LV1_BASE ? &ic->level1 : &ic->level2;
-    return omapAccess("socIcPrvMemAccessF", base, OMAP_ACCESS_4 | OMAP_ACCESS_ANY_ADDR, pa, size, write, buf,
-                      [ic, lvl](uint32_t off, bool wr, uint32_t& v) {
-                          off &= ~3u;
-                          if (!(wr ? omapIcPrvRegWrite(lvl, off, v) : omapIcPrvRegRead(lvl, off, &v)))
-                              return false;
-                          omapIcPrvRecalc(ic, lvl);
-                          return true;
-                      });
+    if (!(write ? omapIcPrvRegWrite(lvl, off, v) : omapIcPrvRegRead(lvl, off, &v)))
+        return false;
+    omapIcPrvRecalc(ic, lvl);
+    return true;
 }
+
+static bool omapIcPrvLevel1Reg(SocIc* ic, uint32_t off, bool write, uint32_t& v)
+{
+    return omapIcPrvReg(ic, &ic->level1, off, write, v);
+}
+
+static bool omapIcPrvLevel2Reg(SocIc* ic, uint32_t off, bool write, uint32_t& v)
+{
+    return omapIcPrvReg(ic, &ic->level2, off, write, v);
+}
+
+// The register is chosen by the offset divided by 4.
+static constexpr uint32_t IC_OFFSET = (OMAP_IC_SIZE - 1) & ~3u;
+static constexpr OmapRegBlock<SocIc> kLevel1Block = {"socIcPrvMemAccessF", OMAP_ACCESS_4 | OMAP_ACCESS_ANY_ADDR,
+                                                     IC_OFFSET, omapIcPrvLevel1Reg};
+static constexpr OmapRegBlock<SocIc> kLevel2Block = {"socIcPrvMemAccessF", OMAP_ACCESS_4 | OMAP_ACCESS_ANY_ADDR,
+                                                     IC_OFFSET, omapIcPrvLevel2Reg};
 
 SocIc* socIcInit(ArmCpu* cpu, ArmMem* physMem, uint_fast8_t)
 {
@@ -155,8 +164,10 @@ SocIc* socIcInit(ArmCpu* cpu, ArmMem* physMem, uint_fast8_t)
     for (unsigned src = 0; src < LV1_LEVEL_SOURCES_AT_RESET; src++)
         if (!(LV1_EDGE_AT_RESET >> src & 1))
             ic->level1.ilr[src] = ILR_LEVEL;
-    unitRegionAdd(physMem, OMAP_IC_LV1_BASE, OMAP_IC_SIZE, socIcPrvMemAccessF, ic, "cannot add IC.1 to MEM\n");
-    unitRegionAdd(physMem, OMAP_IC_LV2_BASE, OMAP_IC_SIZE, socIcPrvMemAccessF, ic, "cannot add IC.2 to MEM\n");
+    unitRegionAdd(physMem, OMAP_IC_LV1_BASE, OMAP_IC_SIZE, omapRegBlockAccessF<SocIc, kLevel1Block>, ic,
+                  "cannot add IC.1 to MEM\n");
+    unitRegionAdd(physMem, OMAP_IC_LV2_BASE, OMAP_IC_SIZE, omapRegBlockAccessF<SocIc, kLevel2Block>, ic,
+                  "cannot add IC.2 to MEM\n");
     return ic;
 }
 

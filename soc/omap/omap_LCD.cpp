@@ -278,13 +278,6 @@ static bool omapLcdPrvReg(OmapLcd* lcd, uint32_t off, bool write, uint32_t& v)
     }
 }
 
-static bool omapLcdPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
-{
-    OmapLcd* lcd = static_cast<OmapLcd*>(userData);
-    return omapAccess("omapLcdPrvMemAccessF", OMAP_LCD_BASE, OMAP_ACCESS_4 | OMAP_ACCESS_ANY_ADDR, pa, size, write, buf,
-                      [lcd](uint32_t off, bool wr, uint32_t& v) { return omapLcdPrvReg(lcd, off & ~3u, wr, v); });
-}
-
 // The four addresses of the LCD DMA, each reached as a low and a high half.
 static uint32_t& omapLcdPrvDmaAddr(OmapLcd* lcd, unsigned i)
 {
@@ -314,12 +307,11 @@ static bool omapLcdPrvDmaReg(OmapLcd* lcd, uint32_t off, bool write, uint32_t& v
     return true;
 }
 
-static bool omapLcdPrvDmaMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
-{
-    OmapLcd* lcd = static_cast<OmapLcd*>(userData);
-    return omapAccess("omapLcdPrvDmaMemAccessF", OMAP_LCD_DMA_BASE, OMAP_ACCESS_2 | OMAP_ACCESS_ANY_ADDR, pa, size,
-                      write, buf, [lcd](uint32_t off, bool wr, uint32_t& v) { return omapLcdPrvDmaReg(lcd, off & ~1u, wr, v); });
-}
+static constexpr OmapRegBlock<OmapLcd> kBlock = {"omapLcdPrvMemAccessF", OMAP_ACCESS_4 | OMAP_ACCESS_ANY_ADDR,
+                                                 (OMAP_LCD_SIZE - 1) & ~3u, omapLcdPrvReg};
+// 16-bit registers; the block is aligned to 32 bytes.
+static constexpr OmapRegBlock<OmapLcd> kDmaBlock = {"omapLcdPrvDmaMemAccessF", OMAP_ACCESS_2 | OMAP_ACCESS_ANY_ADDR,
+                                                    0x1E, omapLcdPrvDmaReg};
 
 OmapLcd* omapLcdInit(ArmMem* physMem, SocIc* ic, bool hardGrafArea)
 {
@@ -327,8 +319,9 @@ OmapLcd* omapLcdInit(ArmMem* physMem, SocIc* ic, bool hardGrafArea)
     lcd->mem = physMem;
     lcd->ic = ic;
     lcd->hardGrafArea = hardGrafArea;
-    unitRegionAdd(physMem, OMAP_LCD_BASE, OMAP_LCD_SIZE, omapLcdPrvMemAccessF, lcd, "cannot add LCD to MEM\n");
-    unitRegionAdd(physMem, OMAP_LCD_DMA_BASE, OMAP_LCD_DMA_SIZE, omapLcdPrvDmaMemAccessF, lcd,
+    unitRegionAdd(physMem, OMAP_LCD_BASE, OMAP_LCD_SIZE, omapRegBlockAccessF<OmapLcd, kBlock>, lcd,
+                  "cannot add LCD to MEM\n");
+    unitRegionAdd(physMem, OMAP_LCD_DMA_BASE, OMAP_LCD_DMA_SIZE, omapRegBlockAccessF<OmapLcd, kDmaBlock>, lcd,
                   "cannot add LCD DMA to MEM\n");
     omapLcdPrvIrqsRecalc(lcd);
     return lcd;

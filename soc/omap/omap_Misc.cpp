@@ -123,26 +123,14 @@ static bool omapMiscPrvMpuClkCtrlReg(OmapMisc* misc, uint32_t off, bool write, u
     }
 }
 
-static bool omapMiscPrvMpuClkCtrlMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
-{
-    OmapMisc* misc = static_cast<OmapMisc*>(userData);
-    return omapAccess("omapMiscPrvMpuClkCtrlMemAccessF", OMAP_MPU_CLK_CTRL_BASE, OMAP_ACCESS_2 | OMAP_ACCESS_4, pa,
-                      size, write, buf,
-                      [misc](uint32_t off, bool wr, uint32_t& v) { return omapMiscPrvMpuClkCtrlReg(misc, off, wr, v); });
-}
-
 // The PLL locks the moment it is programmed.
-static bool omapMiscPrvDpllMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
+static bool omapMiscPrvDpllReg(OmapMisc* misc, uint32_t off, bool write, uint32_t& v)
 {
-    OmapMisc* misc = static_cast<OmapMisc*>(userData);
-    return omapAccess("omapMiscPrvDpllMemAccessF", OMAP_DPLL_1_BASE, OMAP_ACCESS_2 | OMAP_ACCESS_4, pa, size, write,
-                      buf, [misc](uint32_t off, bool wr, uint32_t& v) {
-                          if (off != reg::CTL_REG)
-                              return false;
-                          omapRegPlain(misc->dpll.CTL_REG, 0xFFFF, wr, v);
-                          misc->dpll.CTL_REG |= DPLL_LOCK;
-                          return true;
-                      });
+    if (off != reg::CTL_REG)
+        return false;
+    omapRegPlain(misc->dpll.CTL_REG, 0xFFFF, write, v);
+    misc->dpll.CTL_REG |= DPLL_LOCK;
+    return true;
 }
 
 static bool omapMiscPrvOmapCfgReg(OmapMisc* misc, uint32_t off, bool write, uint32_t& v)
@@ -165,15 +153,6 @@ static bool omapMiscPrvOmapCfgReg(OmapMisc* misc, uint32_t off, bool write, uint
     case reg::MOD_CONF_CTRL_0: omapRegPlain(r.MOD_CONF_CTRL, 0xFFFFFFFF, write, v); return true;
     default: return false;
     }
-}
-
-static bool omapMiscPrvOmapCfgMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
-{
-    OmapMisc* misc = static_cast<OmapMisc*>(userData);
-    return omapAccess("omapMiscPrvOmapCfgMemAccessF", OMAP_OMAP_CFG_BASE, OMAP_ACCESS_4 | OMAP_ACCESS_ANY_ADDR, pa,
-                      size, write, buf, [misc](uint32_t off, bool wr, uint32_t& v) {
-                          return omapMiscPrvOmapCfgReg(misc, off & ~3u, wr, v);
-                      });
 }
 
 static bool omapMiscPrvTrafficCtrlReg(OmapMisc* misc, uint32_t off, bool write, uint32_t& v)
@@ -205,15 +184,6 @@ static bool omapMiscPrvTrafficCtrlReg(OmapMisc* misc, uint32_t off, bool write, 
     }
 }
 
-static bool omapMiscPrvTrafficCtrlMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
-{
-    OmapMisc* misc = static_cast<OmapMisc*>(userData);
-    return omapAccess("omapMiscPrvTrafficCtrlMemAccessF", OMAP_TRAFFIC_CTRL_BASE, OMAP_ACCESS_4 | OMAP_ACCESS_ANY_ADDR,
-                      pa, size, write, buf, [misc](uint32_t off, bool wr, uint32_t& v) {
-                          return omapMiscPrvTrafficCtrlReg(misc, off & ~3u, wr, v);
-                      });
-}
-
 // Reads of the whole word only, and no message for anything else.
 static bool omapMiscPrvIdcodeMemAccessF(void*, uint32_t, uint_fast8_t size, bool write, void* buf)
 {
@@ -236,15 +206,6 @@ static bool omapMiscPrvDspClkmReg(OmapMisc* misc, uint32_t off, bool write, uint
     }
 }
 
-static bool omapMiscPrvDspClkmMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
-{
-    OmapMisc* misc = static_cast<OmapMisc*>(userData);
-    return omapAccess("omapMiscPrvDspClkmMemAccessF", OMAP_DSP_CLKM_BASE, OMAP_ACCESS_2 | OMAP_ACCESS_ANY_ADDR, pa,
-                      size, write, buf, [misc](uint32_t off, bool wr, uint32_t& v) {
-                          return omapMiscPrvDspClkmReg(misc, off & ~3u, wr, v);
-                      });
-}
-
 // The debug registers read as constants and refuse writes.
 static bool omapMiscPrvMpuiReg(OmapMisc* misc, uint32_t off, bool write, uint32_t& v)
 {
@@ -260,12 +221,45 @@ static bool omapMiscPrvMpuiReg(OmapMisc* misc, uint32_t off, bool write, uint32_
     }
 }
 
-static bool omapMiscPrvMpuiMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
-{
-    OmapMisc* misc = static_cast<OmapMisc*>(userData);
-    return omapAccess("omapMiscPrvMpuiMemAccessF", OMAP_MPUI_BASE, OMAP_ACCESS_2 | OMAP_ACCESS_4, pa, size, write, buf,
-                      [misc](uint32_t off, bool wr, uint32_t& v) { return omapMiscPrvMpuiReg(misc, off, wr, v); });
-}
+// The configuration block, the traffic controller and the DSP clock manager
+// choose the register by the offset divided by 4.
+static constexpr OmapRegBlock<OmapMisc> kMpuClkCtrlBlock = {
+    "omapMiscPrvMpuClkCtrlMemAccessF", OMAP_ACCESS_2 | OMAP_ACCESS_4, OMAP_MPU_CLK_CTRL_SIZE - 1,
+    omapMiscPrvMpuClkCtrlReg};
+static constexpr OmapRegBlock<OmapMisc> kDpllBlock = {"omapMiscPrvDpllMemAccessF", OMAP_ACCESS_2 | OMAP_ACCESS_4,
+                                                      OMAP_DPLL_1_SIZE - 1, omapMiscPrvDpllReg};
+static constexpr OmapRegBlock<OmapMisc> kOmapCfgBlock = {"omapMiscPrvOmapCfgMemAccessF",
+                                                         OMAP_ACCESS_4 | OMAP_ACCESS_ANY_ADDR,
+                                                         (OMAP_OMAP_CFG_SIZE - 1) & ~3u, omapMiscPrvOmapCfgReg};
+static constexpr OmapRegBlock<OmapMisc> kTrafficCtrlBlock = {
+    "omapMiscPrvTrafficCtrlMemAccessF", OMAP_ACCESS_4 | OMAP_ACCESS_ANY_ADDR, (OMAP_TRAFFIC_CTRL_SIZE - 1) & ~3u,
+    omapMiscPrvTrafficCtrlReg};
+static constexpr OmapRegBlock<OmapMisc> kDspClkmBlock = {"omapMiscPrvDspClkmMemAccessF",
+                                                         OMAP_ACCESS_2 | OMAP_ACCESS_ANY_ADDR,
+                                                         (OMAP_DSP_CLKM_SIZE - 1) & ~3u, omapMiscPrvDspClkmReg};
+static constexpr OmapRegBlock<OmapMisc> kMpuiBlock = {"omapMiscPrvMpuiMemAccessF", OMAP_ACCESS_2 | OMAP_ACCESS_4,
+                                                      OMAP_MPUI_SIZE - 1, omapMiscPrvMpuiReg};
+
+// The blocks in the order they join the bus.
+struct OmapMiscRegion {
+    uint32_t base, size;
+    ArmMemAccessF accessF;
+    const char* failMsg;
+};
+
+static constexpr OmapMiscRegion kRegions[] = {
+    {OMAP_MPU_CLK_CTRL_BASE, OMAP_MPU_CLK_CTRL_SIZE, omapRegBlockAccessF<OmapMisc, kMpuClkCtrlBlock>,
+     "cannot add MPU CLOCK CTRL to MEM\n"},
+    {OMAP_DPLL_1_BASE, OMAP_DPLL_1_SIZE, omapRegBlockAccessF<OmapMisc, kDpllBlock>, "cannot add DPLL1 to MEM\n"},
+    {OMAP_OMAP_CFG_BASE, OMAP_OMAP_CFG_SIZE, omapRegBlockAccessF<OmapMisc, kOmapCfgBlock>,
+     "cannot add OMAP CFG to MEM\n"},
+    {OMAP_TRAFFIC_CTRL_BASE, OMAP_TRAFFIC_CTRL_SIZE, omapRegBlockAccessF<OmapMisc, kTrafficCtrlBlock>,
+     "cannot add TRAFFIC CTRL to MEM\n"},
+    {OMAP_IDCODE_BASE, OMAP_IDCODE_SIZE, omapMiscPrvIdcodeMemAccessF, "cannot add IDCODE to MEM\n"},
+    {OMAP_DSP_CLKM_BASE, OMAP_DSP_CLKM_SIZE, omapRegBlockAccessF<OmapMisc, kDspClkmBlock>,
+     "cannot add DSK CLKM to MEM\n"},
+    {OMAP_MPUI_BASE, OMAP_MPUI_SIZE, omapRegBlockAccessF<OmapMisc, kMpuiBlock>, "cannot add MPUI to MEM\n"},
+};
 
 OmapMisc* omapMiscInit(ArmMem* physMem)
 {
@@ -287,21 +281,8 @@ OmapMisc* omapMiscInit(ArmMem* physMem)
     tc.EMIFF_SDRAM_CONFIG_2 = 0x03;
     misc->mpui.CTRL_REG = 0x0003FF1F;
     misc->mpui.DSP_API_CONFIG = 0xFFFF;
-
-    unitRegionAdd(physMem, OMAP_MPU_CLK_CTRL_BASE, OMAP_MPU_CLK_CTRL_SIZE, omapMiscPrvMpuClkCtrlMemAccessF, misc,
-                  "cannot add MPU CLOCK CTRL to MEM\n");
-    unitRegionAdd(physMem, OMAP_DPLL_1_BASE, OMAP_DPLL_1_SIZE, omapMiscPrvDpllMemAccessF, misc,
-                  "cannot add DPLL1 to MEM\n");
-    unitRegionAdd(physMem, OMAP_OMAP_CFG_BASE, OMAP_OMAP_CFG_SIZE, omapMiscPrvOmapCfgMemAccessF, misc,
-                  "cannot add OMAP CFG to MEM\n");
-    unitRegionAdd(physMem, OMAP_TRAFFIC_CTRL_BASE, OMAP_TRAFFIC_CTRL_SIZE, omapMiscPrvTrafficCtrlMemAccessF, misc,
-                  "cannot add TRAFFIC CTRL to MEM\n");
-    unitRegionAdd(physMem, OMAP_IDCODE_BASE, OMAP_IDCODE_SIZE, omapMiscPrvIdcodeMemAccessF, misc,
-                  "cannot add IDCODE to MEM\n");
-    unitRegionAdd(physMem, OMAP_DSP_CLKM_BASE, OMAP_DSP_CLKM_SIZE, omapMiscPrvDspClkmMemAccessF, misc,
-                  "cannot add DSK CLKM to MEM\n");
-    unitRegionAdd(physMem, OMAP_MPUI_BASE, OMAP_MPUI_SIZE, omapMiscPrvMpuiMemAccessF, misc,
-                  "cannot add MPUI to MEM\n");
+    for (const OmapMiscRegion& r : kRegions)
+        unitRegionAdd(physMem, r.base, r.size, r.accessF, misc, r.failMsg);
     return misc;
 }
 

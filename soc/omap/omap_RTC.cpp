@@ -209,12 +209,8 @@ static bool omapRtcPrvReg(OmapRtc* rtc, uint32_t off, bool write, uint32_t& v)
     }
 }
 
-static bool omapRtcPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
-{
-    OmapRtc* rtc = static_cast<OmapRtc*>(userData);
-    return omapAccess("omapRtcPrvMemAccessF", OMAP_RTC_BASE, OMAP_ACCESS_1 | OMAP_ACCESS_4, pa, size, write, buf,
-                      [rtc](uint32_t off, bool wr, uint32_t& v) { return omapRtcPrvReg(rtc, off, wr, v); });
-}
+static constexpr OmapRegBlock<OmapRtc> kBlock = {"omapRtcPrvMemAccessF", OMAP_ACCESS_1 | OMAP_ACCESS_4,
+                                                 OMAP_RTC_SIZE - 1, omapRtcPrvReg};
 
 OmapRtc* omapRtcInit(ArmMem* physMem, SocIc* ic)
 {
@@ -222,7 +218,8 @@ OmapRtc* omapRtcInit(ArmMem* physMem, SocIc* ic)
     rtc->ic = ic;
     rtc->now = {.sec = 0x01, .min = 0x01, .hr = 0x08, .day = 0x28, .month = 0x03, .yr = 0x88};
     rtc->sta = STATUS_POWER_UP;
-    unitRegionAdd(physMem, OMAP_RTC_BASE, OMAP_RTC_SIZE, omapRtcPrvMemAccessF, rtc, "cannot add RTC to MEM\n");
+    unitRegionAdd(physMem, OMAP_RTC_BASE, OMAP_RTC_SIZE, omapRegBlockAccessF<OmapRtc, kBlock>, rtc,
+                  "cannot add RTC to MEM\n");
     return rtc;
 }
 

@@ -61,12 +61,9 @@ static bool omapTmrPrvReg(OmapTmr* tmr, uint32_t off, bool write, uint32_t& v)
     }
 }
 
-static bool omapTmrPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
-{
-    OmapTmr* tmr = static_cast<OmapTmr*>(userData);
-    return omapAccess("omapTmrPrvMemAccessF", pa & ~(OMAP_TMR_SIZE - 1), OMAP_ACCESS_4 | OMAP_ACCESS_ANY_ADDR, pa, size,
-                      write, buf, [tmr](uint32_t off, bool wr, uint32_t& v) { return omapTmrPrvReg(tmr, off & ~3u, wr, v); });
-}
+// The register is chosen by address bits 3:2.
+static constexpr OmapRegBlock<OmapTmr> kBlock = {"omapTmrPrvMemAccessF", OMAP_ACCESS_4 | OMAP_ACCESS_ANY_ADDR,
+                                                 (OMAP_TMR_SIZE - 1) & ~3u, omapTmrPrvReg};
 
 OmapTmr* omapTmrInit(ArmMem* physMem, SocIc* ic, OmapMisc* misc, uint32_t base, int8_t irqNo)
 {
@@ -77,7 +74,7 @@ OmapTmr* omapTmrInit(ArmMem* physMem, SocIc* ic, OmapMisc* misc, uint32_t base, 
     tmr->ic = ic;
     tmr->irqNo = irqNo;
     snprintf(msg, sizeof msg, "cannot add TMR@0x%08x to MEM\n", (unsigned)base);
-    unitRegionAdd(physMem, base, OMAP_TMR_SIZE, omapTmrPrvMemAccessF, tmr, msg);
+    unitRegionAdd(physMem, base, OMAP_TMR_SIZE, omapRegBlockAccessF<OmapTmr, kBlock>, tmr, msg);
     return tmr;
 }
 

@@ -20,22 +20,21 @@ struct OmapUlpd {
     uint8_t POWER_CTRL_REG;
 };
 
-static bool omapUlpdPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
+static bool omapUlpdPrvReg(OmapUlpd* ulpd, uint32_t off, bool write, uint32_t& v)
 {
-    OmapUlpd* ulpd = static_cast<OmapUlpd*>(userData);
-    return omapAccess("omapUlpdPrvMemAccessF", OMAP_ULPD_BASE, OMAP_ACCESS_2 | OMAP_ACCESS_4, pa, size, write, buf,
-                      [ulpd](uint32_t off, bool wr, uint32_t& v) {
-                          switch (off) {
-                          case reg::SETUP_ANALOG_CELL3_ULPD1_REG:
-                              omapRegPlain(ulpd->SETUP_ANALOG_CELL3_ULPD1_REG, 0xFFFF, wr, v);
-                              return true;
-                          case reg::CLOCK_CTRL_REG: omapRegPlain(ulpd->CLOCK_CTRL_REG, 0xFFFF, wr, v); return true;
-                          case reg::SOFT_REQ_REG: omapRegPlain(ulpd->SOFT_REQ_REG, 0x1F, wr, v); return true;
-                          case reg::POWER_CTRL_REG: omapRegPlain(ulpd->POWER_CTRL_REG, 0x0F, wr, v); return true;
-                          default: return false;
-                          }
-                      });
+    switch (off) {
+    case reg::SETUP_ANALOG_CELL3_ULPD1_REG:
+        omapRegPlain(ulpd->SETUP_ANALOG_CELL3_ULPD1_REG, 0xFFFF, write, v);
+        return true;
+    case reg::CLOCK_CTRL_REG: omapRegPlain(ulpd->CLOCK_CTRL_REG, 0xFFFF, write, v); return true;
+    case reg::SOFT_REQ_REG: omapRegPlain(ulpd->SOFT_REQ_REG, 0x1F, write, v); return true;
+    case reg::POWER_CTRL_REG: omapRegPlain(ulpd->POWER_CTRL_REG, 0x0F, write, v); return true;
+    default: return false;
+    }
 }
+
+static constexpr OmapRegBlock<OmapUlpd> kBlock = {"omapUlpdPrvMemAccessF", OMAP_ACCESS_2 | OMAP_ACCESS_4,
+                                                  OMAP_ULPD_SIZE - 1, omapUlpdPrvReg};
 
 OmapUlpd* omapUlpdInit(ArmMem* physMem, SocIc*)
 {
@@ -44,6 +43,7 @@ OmapUlpd* omapUlpdInit(ArmMem* physMem, SocIc*)
     ulpd->CLOCK_CTRL_REG = 0x0010;
     ulpd->SOFT_REQ_REG = 0x10;
     ulpd->POWER_CTRL_REG = 0x08;
-    unitRegionAdd(physMem, OMAP_ULPD_BASE, OMAP_ULPD_SIZE, omapUlpdPrvMemAccessF, ulpd, "cannot add ULPD to MEM\n");
+    unitRegionAdd(physMem, OMAP_ULPD_BASE, OMAP_ULPD_SIZE, omapRegBlockAccessF<OmapUlpd, kBlock>, ulpd,
+                  "cannot add ULPD to MEM\n");
     return ulpd;
 }

@@ -84,12 +84,7 @@ static bool omapWdtPrvReg(OmapWdt* wdt, uint32_t off, bool write, uint32_t& v)
     }
 }
 
-static bool omapWdtPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
-{
-    OmapWdt* wdt = static_cast<OmapWdt*>(userData);
-    return omapAccess("omapWdtPrvMemAccessF", OMAP_WDT_BASE, OMAP_ACCESS_2, pa, size, write, buf,
-                      [wdt](uint32_t off, bool wr, uint32_t& v) { return omapWdtPrvReg(wdt, off, wr, v); });
-}
+static constexpr OmapRegBlock<OmapWdt> kBlock = {"omapWdtPrvMemAccessF", OMAP_ACCESS_2, 0x0F, omapWdtPrvReg};
 
 OmapWdt* omapWdtInit(ArmMem* physMem, SocIc* ic)
 {
@@ -98,7 +93,8 @@ OmapWdt* omapWdtInit(ArmMem* physMem, SocIc* ic)
     wdt->ctrl = 0x0002;
     wdt->counter = wdt->reloadVal = COUNT_FULL;
     wdt->wdtMode = true;
-    unitRegionAdd(physMem, OMAP_WDT_BASE, OMAP_WDT_SIZE, omapWdtPrvMemAccessF, wdt, "cannot add WDT to MEM\n");
+    unitRegionAdd(physMem, OMAP_WDT_BASE, OMAP_WDT_SIZE, omapRegBlockAccessF<OmapWdt, kBlock>, wdt,
+                  "cannot add WDT to MEM\n");
     return wdt;
 }
 

@@ -44,6 +44,24 @@ reset:
     str     \reg, [r11], #4
 .endm
 
+@ Loads the word (or, with `op` ldrh or ldrb, the halfword or byte) at
+@ `base` + `off` into r0 and records it.
+.macro RECORD_LDR base, off, op=ldr
+    \op     r0, [\base, #\off]
+    RECORD  r0
+.endm
+
+@ Waits for r4 to reach `count`, then writes the zero-terminated string at
+@ `msg` on the host's standard error through the semihosting call and idles.
+.macro REPORT_AT_COUNT count, msg
+1:  cmp     r4, #\count
+    bne     1b
+    mov     r0, #4
+    adr     r1, \msg
+    swi     0x123456
+2:  b       2b
+.endm
+
 @ Marks the mailbox done and spins.
 .macro DONE
     ldr     r0, =MAILBOX

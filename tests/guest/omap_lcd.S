@@ -54,10 +54,8 @@
 
 irq_handler:
     ldr     r11, =MAILBOX + 4
-    ldr     r0, [r5, #LCD_STATUS]
-    RECORD  r0
-    ldr     r0, [r6, #SIR_IRQ]
-    RECORD  r0
+    RECORD_LDR r5, LCD_STATUS
+    RECORD_LDR r6, SIR_IRQ
     DONE
 
 fiq_handler:

@@ -17,18 +17,12 @@
 
 irq_handler:
     ldr     r11, =MAILBOX + 4
-    ldr     r0, [r6, #SIR_IRQ]
-    RECORD  r0
-    ldr     r0, [r7, #SIR_IRQ]
-    RECORD  r0
-    ldr     r0, [r6, #ITR]
-    RECORD  r0
-    ldr     r0, [r7, #ITR]
-    RECORD  r0
-    ldr     r0, [r6, #SIR_IRQ]
-    RECORD  r0
-    ldr     r0, [r5, #TMR32K_CR]
-    RECORD  r0
+    RECORD_LDR r6, SIR_IRQ
+    RECORD_LDR r7, SIR_IRQ
+    RECORD_LDR r6, ITR
+    RECORD_LDR r7, ITR
+    RECORD_LDR r6, SIR_IRQ
+    RECORD_LDR r5, TMR32K_CR
     DONE
 
 fiq_handler:

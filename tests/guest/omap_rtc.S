@@ -13,10 +13,8 @@
 1:  b       1b
 
 irq_handler:
-    ldr     r0, [r7, #SIR_IRQ]
-    RECORD  r0
-    ldrb    r0, [r5, #RTC_SECONDS]
-    RECORD  r0
+    RECORD_LDR r7, SIR_IRQ
+    RECORD_LDR r5, RTC_SECONDS, ldrb
     ldr     r0, =MAILBOX + 20
     cmp     r11, r0
     subnes  pc, lr, #4

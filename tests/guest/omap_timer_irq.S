@@ -26,16 +26,11 @@ count:
 irq_handler:
     ldr     r11, =MAILBOX + 4
     RECORD  r4
-    ldr     r0, [r6, #SIR_IRQ]
-    RECORD  r0
-    ldr     r0, [r5, #READ_TIM]
-    RECORD  r0
-    ldr     r0, [r5, #CNTL_TIMER]
-    RECORD  r0
-    ldr     r0, [r6, #ITR]
-    RECORD  r0
-    ldr     r0, [r6, #SIR_IRQ]
-    RECORD  r0
+    RECORD_LDR r6, SIR_IRQ
+    RECORD_LDR r5, READ_TIM
+    RECORD_LDR r5, CNTL_TIMER
+    RECORD_LDR r6, ITR
+    RECORD_LDR r6, SIR_IRQ
     sub     r0, lr, #4
     RECORD  r0
     mrs     r0, spsr

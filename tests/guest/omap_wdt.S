@@ -17,12 +17,9 @@
 
 irq_handler:
     ldr     r11, =MAILBOX + 4
-    ldr     r0, [r6, #SIR_IRQ]
-    RECORD  r0
-    ldrh    r0, [r5, #WDT_MODE]
-    RECORD  r0
-    ldrh    r0, [r5, #WDT_CNTL]
-    RECORD  r0
+    RECORD_LDR r6, SIR_IRQ
+    RECORD_LDR r5, WDT_MODE, ldrh
+    RECORD_LDR r5, WDT_CNTL, ldrh
     DONE
 
 fiq_handler:
