@@ -60,49 +60,12 @@ constexpr uint32_t DSP_BOOT_CONFIG = 0x18;
 constexpr uint32_t DSP_API_CONFIG = 0x1C;
 }  // namespace reg
 
-static constexpr uint16_t CKCTL_ARM_TIMXO = 1u << 12;
 static constexpr uint16_t RSTCT1_SW_RST = 1u << 3;
 static constexpr uint16_t RSTCT1_ARM_RST = 1u << 0;
 static constexpr uint16_t DPLL_LOCK = 1u << 0;
 static constexpr uint8_t EMIFS_CONFIG_KEPT = 0x08;
 static constexpr uint32_t IDCODE = 0x1B47002F;
 
-static constexpr unsigned NUM_FUNC_MUX = 14;
-static constexpr unsigned NUM_PULL_DWN = 4;
-static constexpr unsigned NUM_EMIFS_CS = 4;
-
-struct OmapMisc {
-    struct {
-        uint16_t CKCTL, IDLECT1, IDLECT2, EWUPCT, RSTCT1, RSTCT2, SYSST;
-    } mpu;
-    struct {
-        uint16_t CTL_REG;
-    } dpll;
-    struct {
-        uint32_t FUNC_MUX_CTRL[NUM_FUNC_MUX];
-        uint32_t COMP_MODE_CTRL;
-        uint32_t PULL_DWN_CTRL[NUM_PULL_DWN];
-        uint32_t GATE_INH_CTRL, VOLTAGE_CTRL, TEST_DBG_CTRL, MOD_CONF_CTRL;
-    } omapCfg;
-    struct {
-        uint32_t EMIFS_CSx_CONFIG[NUM_EMIFS_CS];
-        uint32_t EMIFF_SDRAM_CONFIG;
-        uint32_t TIMEOUT[2];
-        uint16_t EMIFF_MRS;
-        uint8_t EMIFS_CONFIG_REG, ENDIANISM, EMIFF_SDRAM_CONFIG_2, EMIFS_CFG_DYN_WAIT;
-    } trafficCfg;
-    struct {
-        uint8_t RSTCT2;
-        uint16_t IDLECT[2];
-        uint16_t SYSST;
-        uint16_t CKCTL;
-    } dspClkm;
-    struct {
-        uint32_t CTRL_REG;
-        uint16_t DSP_API_CONFIG;
-        uint8_t DSP_BOOT_CONFIG;
-    } mpui;
-};
 
 static bool omapMiscPrvMpuClkCtrlReg(OmapMisc* misc, uint32_t off, bool write, uint32_t& v)
 {
@@ -284,9 +247,4 @@ OmapMisc* omapMiscInit(ArmMem* physMem)
     for (const OmapMiscRegion& r : kRegions)
         unitRegionAdd(physMem, r.base, r.size, r.accessF, misc, r.failMsg);
     return misc;
-}
-
-bool omapMiscIsTimerAtCpuSpeed(const OmapMisc* misc)
-{
-    return misc->mpu.CKCTL & CKCTL_ARM_TIMXO;
 }

@@ -19,23 +19,8 @@ constexpr uint32_t LOAD_TIM = 0x04;  // write-only
 constexpr uint32_t READ_TIM = 0x08;  // read-only
 }  // namespace reg
 
-static constexpr uint8_t CNTL_ST = 1u << 0;
 static constexpr uint8_t CNTL_AR = 1u << 1;
-static constexpr unsigned CNTL_PTV_SHIFT = 2;
-static constexpr uint8_t CNTL_PTV = 7u << CNTL_PTV_SHIFT;
 static constexpr uint8_t CNTL_MASK = 0x7F;
-static constexpr uint8_t SLOW_CLOCK_DIVIDER = 8;
-
-struct OmapTmr {
-    OmapMisc* misc;
-    SocIc* ic;
-    int8_t irqNo;
-    uint8_t prescaleCtr;
-    uint8_t ctrl;
-    uint32_t counter;
-    uint32_t reloadVal;
-    uint8_t cpuCtr;
-};
 
 static bool omapTmrPrvReg(OmapTmr* tmr, uint32_t off, bool write, uint32_t& v)
 {
@@ -45,7 +30,7 @@ static bool omapTmrPrvReg(OmapTmr* tmr, uint32_t off, bool write, uint32_t& v)
             v = tmr->ctrl;
             return true;
         }
-        if (!(tmr->ctrl & CNTL_ST) && (v & CNTL_ST))
+        if (!(tmr->ctrl & OMAP_TMR_CNTL_ST) && (v & OMAP_TMR_CNTL_ST))
             tmr->counter = tmr->reloadVal;
         tmr->ctrl = v & CNTL_MASK;
         return true;
@@ -78,19 +63,8 @@ OmapTmr* omapTmrInit(ArmMem* physMem, SocIc* ic, OmapMisc* misc, uint32_t base, 
     return tmr;
 }
 
-void omapTmrPeriodic(OmapTmr* tmr)
+void omapTmrCount(OmapTmr* tmr)
 {
-    if (!(tmr->ctrl & CNTL_ST))
-        return;
-    if (!omapMiscIsTimerAtCpuSpeed(tmr->misc) && ++tmr->cpuCtr < SLOW_CLOCK_DIVIDER)
-        return;
-    tmr->cpuCtr = 0;
-    // Counted wide: the largest prescaler, 256, does not fit the count.
-    const unsigned ticks = tmr->prescaleCtr + 1u;
-    if (ticks < 2u << ((tmr->ctrl & CNTL_PTV) >> CNTL_PTV_SHIFT)) {
-        tmr->prescaleCtr = uint8_t(ticks);
-        return;
-    }
     tmr->prescaleCtr = 0;
     if (tmr->counter) {
         tmr->counter--;
@@ -99,7 +73,7 @@ void omapTmrPeriodic(OmapTmr* tmr)
     if (tmr->ctrl & CNTL_AR)
         tmr->counter = tmr->reloadVal;
     else
-        tmr->ctrl &= ~CNTL_ST;
+        tmr->ctrl &= ~OMAP_TMR_CNTL_ST;
     if (tmr->irqNo >= 0)
         omapIcPulse(tmr->ic, uint8_t(tmr->irqNo));
 }
