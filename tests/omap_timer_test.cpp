@@ -161,6 +161,10 @@ TEST_F(OmapTimers, WatchdogAsATimer)
     EXPECT_EQ(r.rd(WDT_CNTL, 2), 0x0000u);
     r.wr(WDT_CNTL, 0x0380, 2);  // started, auto-reload, prescaler 4
     EXPECT_EQ(wdtPulses(24), (std::vector<unsigned>{8, 16, 24}));
+    r.wr(WDT_LOAD, 0, 2);
+    r.wr(WDT_CNTL, 0, 2);
+    r.wr(WDT_CNTL, 0x0F80, 2);  // prescaler 256, the largest
+    EXPECT_EQ(wdtPulses(512), (std::vector<unsigned>{256, 512}));
 
     uint32_t v = 0;
     const std::string err = stderrOf([&] { EXPECT_FALSE(r.tryAccess(WDT_CNTL, 4, false, &v)); });
