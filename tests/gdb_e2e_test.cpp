@@ -3,31 +3,15 @@
 #include "child.h"
 #include "guest.h"
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-int freePort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(s);
-    return ntohs(sa.sin_port);
-}
 
 bool haveGdb() { return system("command -v gdb-multiarch >/dev/null 2>&1") == 0; }
 
@@ -35,7 +19,7 @@ TEST(GdbClient, AttachBreakStepWatchAndDetach)
 {
     if (!haveGdb())
         GTEST_SKIP() << "gdb-multiarch is not installed (scripts/test.sh installs it)";
-    const std::string port = std::to_string(freePort());
+    const std::string port = std::to_string(freeLoopbackPort());
     const std::string rom = guestPath("gdb_target");
     char errPath[] = "/tmp/orvex-gdb-e2e-XXXXXX";
     const int errFd = mkstemp(errPath);

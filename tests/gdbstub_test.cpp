@@ -2,6 +2,7 @@
 // process (a bus with the guest in ROM, RAM at 0xA0000000, the real CPU), the
 // test speaks the remote protocol to it byte by byte.
 #include "CPU.h"
+#include "child.h"
 #include "RAM.h"
 #include "ROM.h"
 #include "guest.h"
@@ -21,19 +22,6 @@
 #include <vector>
 
 namespace {
-
-int freePort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(s);
-    return ntohs(sa.sin_port);
-}
 
 [[noreturn]] void runTarget(int port)
 {
@@ -58,7 +46,7 @@ protected:
 
     void SetUp() override
     {
-        const int port = freePort();
+        const int port = freeLoopbackPort();
         FILE* errFile = tmpfile();
         ASSERT_NE(errFile, nullptr);
         errFd = dup(fileno(errFile));
