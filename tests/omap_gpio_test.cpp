@@ -194,6 +194,17 @@ TEST_F(OmapGpio, KeyMatrixOnTheKeyboardLinesPulsesOnEveryPress)
     r.wr(MPUIO + KBC_REG, 0xFD);
     EXPECT_EQ(r.rd(MPUIO + KBR_LATCH), 0xFFEFu);
     EXPECT_EQ(r.rd(MPUIO + KBD_MASKIT), 1u);
+
+    // The row's fall comes from the keypad answering the column's change
+    // inside the bank's own recalculation: it is one edge, seen once.
+    r.wr(MPUIO + KBD_MASKIT, 0);
+    r.wr(MPUIO + KBC_REG, 0xFE);
+    r.wr(IC2 + IC_ITR, 0);
+    r.wr(MPUIO + KBC_REG, 0xFC);
+    EXPECT_EQ(r.itr2() & KBD_BIT, KBD_BIT);
+    r.wr(IC2 + IC_ITR, 0);
+    pin(47, true);  // another recalculation of the bank
+    EXPECT_EQ(r.itr2() & KBD_BIT, 0u);
 }
 
 TEST_F(OmapGpio, AccessesOutsideTheMapsAndSizes)
