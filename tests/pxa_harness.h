@@ -3,17 +3,14 @@
 // over the bus.
 #pragma once
 
-#include "pxa_null_board.h"
+#include "soc_harness.h"
 #include "socPXA.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-// Guest programs leave their results in RAM: word 0 is set to MAILBOX_DONE
-// once the words after it hold them.
 inline constexpr uint32_t MAILBOX = 0xA0000000;
-inline constexpr uint32_t MAILBOX_DONE = 0x600D600D;
 
 // socInit for revision `rev` with the assembled guest `guest` as the ROM
 // (no ROM for an empty name). Board hooks set beforehand take part.

@@ -4,6 +4,8 @@
 #define MAILBOX_DONE    0x600D600D
 #define STACK_TOP       0xA0010000
 
+#include "guest_start.h"
+
 #define IC_BASE         0x40D00000
 #define ICIP            0x00
 #define ICMR            0x04
@@ -42,43 +44,6 @@
 #define I_DMA           25
 #define I_TIMR0         26
 #define I_RTC_HZ        30
-
-@ The exception vectors at address 0: reset to `reset`, IRQ and FIQ to the
-@ program's handlers, undefined instructions to `und_handler`, the rest hang.
-.macro VECTORS
-    b       reset
-    b       und_handler
-    b       .
-    b       .
-    b       .
-    b       .
-    b       irq_handler
-    b       fiq_handler
-.endm
-
-@ Stacks for the IRQ, FIQ and UND modes below STACK_TOP, then back to SVC
-@ with both interrupts still masked.
-.macro STACKS
-    msr     cpsr_c, #0xD2
-    ldr     sp, =STACK_TOP
-    msr     cpsr_c, #0xD1
-    ldr     sp, =STACK_TOP - 0x400
-    msr     cpsr_c, #0xDB
-    ldr     sp, =STACK_TOP - 0x800
-    msr     cpsr_c, #0xD3
-    ldr     sp, =STACK_TOP - 0xC00
-.endm
-
-@ The program's start at address 0: the vectors, then at `reset` the stacks;
-@ the program goes on in SVC mode with both interrupts masked.
-.macro START
-    .section .text.start, "ax"
-    .global _start
-_start:
-    VECTORS
-reset:
-    STACKS
-.endm
 
 @ OS timer 0 matching at `match`, enabled in the timer and unmasked in the
 @ interrupt controller; leaves r5 = TIMR_BASE and r6 = IC_BASE.
@@ -119,11 +84,6 @@ reset:
     LCD_FRAME \desc, \fb, \width, \width
 .endm
 
-@ Results go to successive mailbox words through r11.
-.macro RECORD reg
-    str     \reg, [r11], #4
-.endm
-
 @ An MRC into r1 preloaded with a marker, so that a transfer that writes
 @ nothing shows, recorded.
 .macro MRC_RECORD cp, op1, crn, crm, op2
@@ -146,10 +106,3 @@ und_handler:
     mcr     p15, 0, r0, c15, c1, 0
 .endm
 
-@ Marks the mailbox done and spins.
-.macro DONE
-    ldr     r0, =MAILBOX
-    ldr     r1, =MAILBOX_DONE
-    str     r1, [r0]
-    b       .
-.endm
