@@ -1,0 +1,107 @@
+@ Register addresses and helpers for the S3C24xx guest programs.
+
+#define MAILBOX         0x30000000      /* results, word by word */
+#define STACK_TOP       0x30010000
+#define PROBE           0x28000000      /* the unit tests' test port */
+#define PROBE_ECHO      0x00
+#define PROBE_DONE      0x04
+
+#define IC_BASE         0x4A000000
+#define SRCPND          0x00
+#define INTMOD          0x04
+#define INTMSK          0x08
+#define INTPND          0x10
+#define INTOFFSET       0x14
+#define SUBSRCPND       0x18
+#define INTSUBMSK       0x1C
+
+#define TMR_BASE        0x51000000
+#define TCFG0           0x00
+#define TCFG1           0x04
+#define TCON            0x08
+#define TCNTB0          0x0C
+#define TCNTO0          0x14
+
+#define WDT_BASE        0x53000000
+#define WTCON           0x00
+#define WTDAT           0x04
+#define WTCNT           0x08
+
+#define RTC_BASE        0x57000000
+#define TICNT           0x44
+#define BCDSEC          0x70
+
+#define ADC_BASE        0x58000000
+#define ADCCON          0x00
+#define ADCTSC          0x04
+#define ADCDAT0         0x0C
+
+#define LCD_BASE        0x4D000000
+#define LCDCON1         0x00
+#define LCDCON2         0x04
+#define LCDCON3         0x08
+#define LCDCON5         0x10
+#define LCDSADDR1       0x14
+#define LCDINTPND       0x54
+#define LCDSRCPND       0x58
+#define LCDINTMSK       0x5C
+
+#define I_TICK          8
+#define I_WDT_2410      9
+#define I_TIMER0        10
+#define I_LCD           16
+#define I_ADC_TC        31
+#define SUB_ADC         10              /* sub-source 42 in SUBSRCPND */
+#define SUB_WDT         13              /* sub-source 45, S3C2440 */
+
+@ The exception vectors at address 0: reset to `reset`, IRQ and FIQ to the
+@ program's handlers, the rest hang.
+.macro VECTORS
+    b       reset
+    b       .
+    b       .
+    b       .
+    b       .
+    b       .
+    b       irq_handler
+    b       fiq_handler
+.endm
+
+@ Stacks for the IRQ and FIQ modes below STACK_TOP, then SVC with both
+@ interrupts still masked. The watchdog is stopped, so that it cannot end a
+@ long test.
+.macro START
+    .section .text.start, "ax"
+    .global _start
+_start:
+    VECTORS
+reset:
+    msr     cpsr_c, #0xD2
+    ldr     sp, =STACK_TOP
+    msr     cpsr_c, #0xD1
+    ldr     sp, =STACK_TOP - 0x400
+    msr     cpsr_c, #0xD3
+    ldr     sp, =STACK_TOP - 0x800
+    ldr     r0, =WDT_BASE
+    mov     r1, #0
+    str     r1, [r0, #WTCON]
+.endm
+
+@ Results go to successive mailbox words through r11.
+.macro RECORD reg
+    str     \reg, [r11], #4
+.endm
+
+@ One access to the test port, which lets the test see the time pass and
+@ end a run that takes too long. Clobbers \tmp.
+.macro POLL tmp
+    ldr     \tmp, =PROBE
+    ldr     \tmp, [\tmp, #PROBE_ECHO]
+.endm
+
+@ Ends the run: the test port stops the loop.
+.macro DONE
+    ldr     r0, =PROBE
+    str     r0, [r0, #PROBE_DONE]
+    b       .
+.endm

@@ -1,0 +1,147 @@
+#include "s3c_harness.h"
+
+#include "RAM.h"
+#include "guest.h"
+#include "mem.h"
+
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RunStop {
+    uint32_t n;
+};
+
+struct Probe {
+    uint32_t echo = 0;
+    uint32_t count = 0;
+    uint32_t maxProbes = 0;
+    const std::function<bool(uint32_t)>* stop = nullptr;
+};
+
+Probe probe;
+
+// Outside a run the port only echoes.
+bool probeAccessF(void*, uint32_t pa, uint_fast8_t size, bool write, void* buf)
+{
+    if (size != 4)
+        return false;
+    if (pa == PROBE_ECHO) {
+        if (write)
+            memcpy(&probe.echo, buf, 4);
+        else
+            memcpy(buf, &probe.echo, 4);
+    }
+    if (!probe.stop)
+        return true;
+    const uint32_t n = ++probe.count;
+    if ((write && pa == PROBE_DONE) || (*probe.stop)(n))
+        throw RunStop{n};
+    if (n >= probe.maxProbes)
+        throw RunStop{0};
+    return true;
+}
+
+void addProbe(SoC* soc)
+{
+    ASSERT_TRUE(memRegionAdd(soc->mem, PROBE, PROBE_SIZE, probeAccessF, nullptr));
+}
+
+}  // namespace
+
+SoC* s3cBoot(const std::string& guest)
+{
+    // The ROM buffer must outlive the SoC, which lives for the whole process.
+    static std::vector<std::vector<uint8_t>> images;
+    void* pieces[1] = {};
+    uint32_t sizes[1] = {};
+    uint32_t numPieces = 0;
+    if (!guest.empty()) {
+        std::vector<uint8_t>& img = images.emplace_back(guestImage(guest));
+        sizes[0] = uint32_t(img.size());
+        img.resize((img.size() + 63) / 64 * 64, 0xFF);
+        pieces[0] = img.data();
+        numPieces = 1;
+    }
+    SoC* soc = socInit(pieces, sizes, numPieces, 0, nullptr, nullptr, nullptr, -1, kRev);
+    addProbe(soc);
+    return soc;
+}
+
+SoC* s3cBootNand(const std::vector<uint8_t>& image)
+{
+    FILE* f = nullptr;
+    if (!image.empty()) {
+        f = tmpfile();
+        EXPECT_NE(f, nullptr);
+        fwrite(image.data(), 1, image.size(), f);
+        rewind(f);
+    }
+    auto hook = s3cNullBoard.setup;
+    s3cNullBoard.setup = [&](SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE* nandFile) {
+        NAND* nand = s3cNullBoardNand(sp, nandFile, kRev);
+        socBootload(sp->soc, s3cNullBootParams(kRev), nand);
+        sp->nand = nand;
+        if (hook)
+            hook(sp, kp, vsd, nandFile);
+    };
+    SoC* soc = socInit(nullptr, nullptr, 0, 0, nullptr, nullptr, f, -1, kRev);
+    s3cNullBoard.setup = hook;
+    if (f)
+        fclose(f);
+    addProbe(soc);
+    return soc;
+}
+
+uint32_t s3cRunUntil(SoC* soc, uint32_t maxProbes, const std::function<bool(uint32_t)>& stop)
+{
+    probe.count = 0;
+    probe.maxProbes = maxProbes;
+    probe.stop = &stop;
+    uint32_t n = 0;
+    try {
+        socRun(soc);
+    } catch (const RunStop& s) {
+        n = s.n;
+    }
+    probe.stop = nullptr;
+    EXPECT_NE(n, 0u) << "still running after " << maxProbes << " accesses to the test port";
+    return n;
+}
+
+uint32_t s3cRunGuest(SoC* soc, uint32_t maxProbes)
+{
+    return s3cRunUntil(soc, maxProbes, [](uint32_t) { return false; });
+}
+
+uint32_t s3cMailbox(SoC* soc, unsigned word)
+{
+    return soc->ram->buf[word];
+}
+
+bool s3cTryAccess(SoC* soc, uint32_t pa, uint8_t size, bool write, void* buf)
+{
+    return memAccess(soc->mem, pa, size, (write ? MEM_ACCESS_TYPE_WRITE : MEM_ACCESS_TYPE_READ) | MEM_ACCCESS_FLAG_NOERROR,
+                     buf);
+}
+
+uint32_t s3cRead(SoC* soc, uint32_t pa)
+{
+    uint32_t v = 0xDEADBEEF;
+    EXPECT_TRUE(s3cTryAccess(soc, pa, 4, false, &v)) << std::hex << "read of 0x" << pa;
+    return v;
+}
+
+uint32_t s3cRead8(SoC* soc, uint32_t pa)
+{
+    uint8_t v = 0xEE;
+    EXPECT_TRUE(s3cTryAccess(soc, pa, 1, false, &v)) << std::hex << "byte read of 0x" << pa;
+    return v;
+}
+
+void s3cWrite(SoC* soc, uint32_t pa, uint32_t v)
+{
+    EXPECT_TRUE(s3cTryAccess(soc, pa, 4, true, &v)) << std::hex << "write of 0x" << pa;
+}
