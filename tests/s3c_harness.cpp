@@ -95,6 +95,24 @@ SoC* s3cBootNand(const std::vector<uint8_t>& image)
     return soc;
 }
 
+std::vector<uint8_t> s3cNandImage()
+{
+    return std::vector<uint8_t>(s3cNullNandBytes(kRev), 0xFF);
+}
+
+uint32_t s3cNandPageMain()
+{
+    return s3cNullBootParams(kRev) & BOOTLOAD_PAGE_SIZE;
+}
+
+void s3cNandPutCode(std::vector<uint8_t>& img, const std::vector<uint8_t>& code)
+{
+    const uint32_t main = s3cNandPageMain(), page = s3cNullNandSpecs(kRev).bytesPerPage;
+    ASSERT_LE(code.size(), SRAM_SIZE);
+    for (size_t i = 0; i < code.size(); i++)
+        img[i / main * page + i % main] = code[i];
+}
+
 uint32_t s3cRunUntil(SoC* soc, uint32_t maxProbes, const std::function<bool(uint32_t)>& stop)
 {
     probe.count = 0;

@@ -35,6 +35,14 @@ SoC* s3cBoot(const std::string& guest = "");
 // socInit without a ROM: the null board creates its NAND chip from `image`
 // (erased when empty), runs the boot loader and hands the chip back.
 SoC* s3cBootNand(const std::vector<uint8_t>& image);
+// A NAND image of the null board's chip for this binary's chip, erased.
+std::vector<uint8_t> s3cNandImage();
+// Bytes of one page's main area (what the boot loader copies of a page).
+uint32_t s3cNandPageMain();
+// Puts `code` into the main areas of the image's first pages, one after the
+// other, as the boot loader will copy them to the SRAM.
+void s3cNandPutCode(std::vector<uint8_t>& img, const std::vector<uint8_t>& code);
+
 // Runs socRun until stop(n) answers true at the n-th access to the test port
 // (or the guest writes PROBE_DONE). Returns n; fails the test and returns 0
 // when maxProbes accesses pass first.
