@@ -134,6 +134,11 @@ uint32_t s3cRunGuest(SoC* soc, uint32_t maxProbes)
     return s3cRunUntil(soc, maxProbes, [](uint32_t) { return false; });
 }
 
+uint32_t s3cProbeEcho()
+{
+    return probe.echo;
+}
+
 uint32_t s3cMailbox(SoC* soc, unsigned word)
 {
     return soc->ram->buf[word];

@@ -50,6 +50,8 @@ uint32_t s3cRunUntil(SoC* soc, uint32_t maxProbes, const std::function<bool(uint
 // Runs until the guest writes PROBE_DONE.
 uint32_t s3cRunGuest(SoC* soc, uint32_t maxProbes);
 uint32_t s3cMailbox(SoC* soc, unsigned word);
+// The word the guest last wrote to PROBE_ECHO.
+uint32_t s3cProbeEcho();
 
 // Bus accesses as a bus master makes them; a refused one fails the test.
 uint32_t s3cRead(SoC* soc, uint32_t pa);

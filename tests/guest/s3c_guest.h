@@ -105,3 +105,39 @@ reset:
     str     r0, [r0, #PROBE_DONE]
     b       .
 .endm
+
+#define TCNTB1          0x18
+#define TCNTO1          0x20
+#define GPIO_BASE       0x56000000
+#define GSTATUS1        0xB0
+#define GSTATUS1_2440   0x32440001
+
+@ Timer 1 as a clock for the handlers: with prescaler 0 and MUX 7 it counts
+@ down from 0xFFFF by one every timer step, that is every second turn.
+@ Leaves r5 = TMR_BASE and r6 = IC_BASE.
+.macro CLOCK_TIMER1
+    ldr     r5, =TMR_BASE
+    ldr     r6, =IC_BASE
+    mov     r0, #0
+    str     r0, [r5, #TCFG0]
+    mov     r0, #0x70
+    str     r0, [r5, #TCFG1]
+    ldr     r0, =0xFFFF
+    str     r0, [r5, #TCNTB1]
+    mov     r0, #0xB00              @ timer 1: start, manual update, auto-reload
+    str     r0, [r5, #TCON]
+.endm
+
+@ IRQs on in SVC mode, then the idle loop, which polls the test port.
+.macro IDLE_WITH_IRQS
+    msr     cpsr_c, #0x53
+1:  POLL    r0
+    b       1b
+.endm
+
+@ The acknowledge sequence for main source \src: SRCPND, then INTPND.
+.macro ACK src, tmp
+    mov     \tmp, #1 << \src
+    str     \tmp, [r6, #SRCPND]
+    str     \tmp, [r6, #INTPND]
+.endm
