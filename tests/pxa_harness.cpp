@@ -1,6 +1,7 @@
 #include "pxa_harness.h"
 
 #include "RAM.h"
+#include "bus.h"
 #include "guest.h"
 #include "mem.h"
 
@@ -62,18 +63,15 @@ uint32_t pxaRunGuest(SoC* soc, uint32_t maxTurns)
 
 bool pxaTryAccess(SoC* soc, uint32_t pa, uint8_t size, bool write, void* buf)
 {
-    return memAccess(soc->mem, pa, size, (write ? MEM_ACCESS_TYPE_WRITE : MEM_ACCESS_TYPE_READ) | MEM_ACCCESS_FLAG_NOERROR,
-                     buf);
+    return busTryAccess(soc->mem, pa, size, write, buf);
 }
 
 uint32_t pxaRead(SoC* soc, uint32_t pa)
 {
-    uint32_t v = 0xDEADBEEF;
-    EXPECT_TRUE(pxaTryAccess(soc, pa, 4, false, &v)) << std::hex << "read of 0x" << pa;
-    return v;
+    return busRead32(soc->mem, pa);
 }
 
 void pxaWrite(SoC* soc, uint32_t pa, uint32_t v)
 {
-    EXPECT_TRUE(pxaTryAccess(soc, pa, 4, true, &v)) << std::hex << "write of 0x" << pa;
+    busWrite32(soc->mem, pa, v);
 }

@@ -2,6 +2,7 @@
 // order, and what the board gets to see.
 #include "CPU.h"
 #include "RAM.h"
+#include "bus.h"
 #include "cp15.h"
 #include "guest.h"
 #include "mem.h"
@@ -15,46 +16,27 @@
 
 namespace {
 
-struct Region {
-    uint32_t pa, sz;
-    bool operator==(const Region&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Region& r)
-{
-    return os << std::hex << "{0x" << r.pa << ", 0x" << r.sz << "}";
-}
-
-std::vector<Region> busRegions(const SoC* soc)
-{
-    std::vector<Region> out;
-    for (const ArmMemRegion& r : soc->mem->regions)
-        if (r.sz)
-            out.push_back({r.pa, r.sz});
-    return out;
-}
-
 TEST(PxaSocInit, BusRegionsInTheirOrderPerRevision)
 {
     const uint32_t ram = nullBoard.ramSize;
     const uint32_t rom = uint32_t(guestImage("pxa_access").size());
-    const std::vector<Region> before = {{0xA0000000, ram}, {0xA0000000 + ram, ram}, {0, rom}, {0x40D00000, 0x10000}};
-    const std::vector<Region> after = {{0x40E00000, 0x1000}, {0x40A00000, 0x10000}, {0x40900000, 0x1000}};
-    const std::vector<Region> pwrClk = {{0x41300000, 0x1000}, {0x40F00000, 0x1000}};
+    const std::vector<BusRegion> before = {{0xA0000000, ram}, {0xA0000000 + ram, ram}, {0, rom}, {0x40D00000, 0x10000}};
+    const std::vector<BusRegion> after = {{0x40E00000, 0x1000}, {0x40A00000, 0x10000}, {0x40900000, 0x1000}};
+    const std::vector<BusRegion> pwrClk = {{0x41300000, 0x1000}, {0x40F00000, 0x1000}};
     // FFUART, HWUART, STUART, BTUART; then the SSP ports with the USB device
     // controller (0x40600000) among them.
-    const std::vector<Region> uarts[3] = {
+    const std::vector<BusRegion> uarts[3] = {
         {{0x40100000, 0x10000}, {0x41600000, 0x10000}, {0x40700000, 0x10000}, {0x40200000, 0x10000}},
         {{0x40100000, 0x10000}, {0x41600000, 0x10000}, {0x40700000, 0x10000}, {0x40200000, 0x10000}},
         {{0x40100000, 0x10000}, {0x40700000, 0x10000}, {0x40200000, 0x10000}},
     };
-    const std::vector<Region> sspsUdc[3] = {
+    const std::vector<BusRegion> sspsUdc[3] = {
         {{0x41000000, 0x10000}, {0x41400000, 0x10000}, {0x40600000, 0x1000}},
         {{0x41000000, 0x10000}, {0x41400000, 0x10000}, {0x40600000, 0x1000}, {0x41500000, 0x10000}},
         {{0x41000000, 0x10000}, {0x41700000, 0x10000}, {0x41900000, 0x10000}, {0x40600000, 0x1000}},
     };
     for (uint8_t rev : {0, 1, 2}) {
-        std::vector<Region> expected = before;
+        std::vector<BusRegion> expected = before;
         expected.push_back({0x40000000, 0x2000});  // DMA controller
         if (rev == 2) {
             expected.push_back({0x41500000, 0x4C});     // keypad controller
@@ -67,7 +49,7 @@ TEST(PxaSocInit, BusRegionsInTheirOrderPerRevision)
         expected.insert(expected.end(), sspsUdc[rev].begin(), sspsUdc[rev].end());
         expected.push_back({0x40400000, 0x10000});  // I2S
         expected.push_back({0x44000000, 0x1000});   // LCD controller
-        EXPECT_EQ(busRegions(pxaBoot(rev, "pxa_access")), expected) << "rev " << int(rev);
+        EXPECT_EQ(busRegions(pxaBoot(rev, "pxa_access")->mem), expected) << "rev " << int(rev);
     }
 }
 

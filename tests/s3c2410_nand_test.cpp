@@ -14,19 +14,8 @@ constexpr uint32_t NFCONF = N + 0x00, NFCMD = N + 0x04, NFADDR = N + 0x08, NFDAT
                    NFECC0 = N + 0x14, NFECC1 = N + 0x15, NFECC2 = N + 0x16;
 constexpr uint32_t PAGE = 528;
 
-class S3c2410Nand : public testing::Test {
+class S3c2410Nand : public S3cNandTest {
 protected:
-    std::vector<uint8_t> img = s3cNandImage();
-    SoC* soc = nullptr;
-    void boot() { soc = s3cBootNand(img); }
-    uint32_t rd(uint32_t pa) { return s3cRead(soc, pa); }
-    void wr(uint32_t pa, uint32_t v) { s3cWrite(soc, pa, v); }
-    bool tryAccess(uint32_t pa, uint8_t size, bool write, uint32_t* v) { return s3cTryAccess(soc, pa, size, write, v); }
-    void ticks(unsigned n)
-    {
-        while (n--)
-            s3c24xxNandPeriodic(soc->nand);
-    }
     void readPage(uint32_t page)
     {
         wr(NFCMD, 0x00);
@@ -103,7 +92,8 @@ TEST_F(S3c2410Nand, HalfwordAccessesAreRefusedWithALine)
     uint32_t v = 0;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(tryAccess(NFDATA, 2, false, &v));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "s3c24xxNandPrvMemAccessF: Unexpected read of 2 bytes to 0x4e00000c\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "s3c24xxNandPrvMemAccessF: Unexpected read of 2 bytes to 0x4e00000c\n");
     EXPECT_FALSE(tryAccess(NFCMD, 4, false, &v)) << "write-only";
     EXPECT_FALSE(tryAccess(N + 0x01, 1, false, &v));
 }

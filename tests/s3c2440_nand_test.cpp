@@ -24,19 +24,8 @@ constexpr uint32_t NFCONT_BASE = 0x0002;
 constexpr uint32_t INIT_ECC = 1u << 4, MAIN_LOCK = 1u << 5, SPARE_LOCK = 1u << 6;
 constexpr uint32_t RNB_FALLING = 1u << 8, RNB_INT = 1u << 9, LOCK_TIGHT = 1u << 13;
 
-class S3c2440Nand : public testing::Test {
+class S3c2440Nand : public S3cNandTest {
 protected:
-    std::vector<uint8_t> img = s3cNandImage();
-    SoC* soc = nullptr;
-    void boot() { soc = s3cBootNand(img); }
-    uint32_t rd(uint32_t pa) { return s3cRead(soc, pa); }
-    void wr(uint32_t pa, uint32_t v) { s3cWrite(soc, pa, v); }
-    bool tryWr(uint32_t pa, uint32_t v, uint8_t size = 4) { return s3cTryAccess(soc, pa, size, true, &v); }
-    void ticks(unsigned n)
-    {
-        while (n--)
-            s3c24xxNandPeriodic(soc->nand);
-    }
     // A read of `page` from column 0, waited for.
     void readPage(uint32_t page)
     {

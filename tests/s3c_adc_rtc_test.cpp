@@ -56,7 +56,8 @@ TEST_F(S3cAdc, ResetValuesAndFields)
     EXPECT_FALSE(s3cTryAccess(soc, ADCDAT0, 4, true, &v));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(s3cTryAccess(soc, ADCDLY, 1, false, &v));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "s3c24xxAdcPrvMemAccessF: Unexpected read of 1 bytes to 0x58000008\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "s3c24xxAdcPrvMemAccessF: Unexpected read of 1 bytes to 0x58000008\n");
 }
 
 TEST_F(S3cAdc, ConversionEndsAtTheThirdStep)
@@ -271,7 +272,8 @@ TEST_F(S3cRtc, FieldsAndAccessSizes)
         EXPECT_FALSE(s3cTryAccess(soc, R + off, 4, false, &v)) << std::hex << off;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(s3cTryAccess(soc, BCDSEC, 2, false, &v));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "s3c24xxRtcPrvMemAccessF: Unexpected read of 2 bytes to 0x57000070\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "s3c24xxRtcPrvMemAccessF: Unexpected read of 2 bytes to 0x57000070\n");
 }
 
 }  // namespace

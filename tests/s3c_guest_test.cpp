@@ -1,9 +1,9 @@
 // Guest programs on the null board: the interrupts of the timers, the
 // watchdog, the RTC, the ADC and the LCD reach the guest's handler through
 // the interrupt controller at the times their units give, and the accesses
-// the SoC refuses stop the emulation. The handlers read timer 1, counting
-// down once every second turn, at their first instruction, so that the
-// differences of its readings are the intervals in turns, halved.
+// the SoC refuses stop the emulation. The clocked handlers read timer 1,
+// counting down once every second turn, at their first instruction, so that
+// the differences of its readings are the intervals in turns, halved.
 #include "s3c24xx_ADC.h"
 #include "s3c24xx_LCD.h"
 #include "s3c_harness.h"
@@ -24,46 +24,39 @@ std::vector<std::vector<uint32_t>> groups(SoC* soc, unsigned n, unsigned count)
     return out;
 }
 
-TEST(S3cGuest, TimerInterruptEvery606Turns)
+// Each handler records the clock, INTOFFSET and its unit's words.
+TEST(S3cGuest, TimerWatchdogAndRtcInterruptsAtTheirIntervals)
 {
-    SoC* soc = s3cBoot("s3c_timer_irq");
-    ASSERT_NE(s3cRunGuest(soc, 20000), 0u);
-    const auto g = groups(soc, 5, 3);
-    for (const auto& w : g) {
-        EXPECT_EQ(w[1], 10u) << "INTOFFSET";
-        EXPECT_EQ(w[2], 1u << 10) << "INTPND";
-        EXPECT_EQ(w[3], 1u << 10) << "SRCPND";
-        EXPECT_EQ(w[4], 0xFFu) << "INTOFFSET after the acknowledge";
+    struct Case {
+        const char* guest;
+        unsigned irqs;
+        uint32_t source;
+        uint32_t halfTurns;           // between two interrupts
+        std::vector<uint32_t> words;  // after the clock and INTOFFSET
+    };
+    const Case cases[] = {
+        // 101 timer steps of 3 unit steps of 2 turns; INTPND, SRCPND, and
+        // INTOFFSET after the acknowledge.
+        {"s3c_timer_irq", 3, 10, 303, {1u << 10, 1u << 10, 0xFF}},
+        // 3 counter steps of 16 watchdog steps of 2 turns; SUBSRCPND (the
+        // S3C2440's sub-source 45) and WTCNT reloaded.
+        {"s3c_wdt_irq", 2, 9, 48, {kIs2440 ? 1u << 13 : 0u, 2}},
+        // 4 RTC steps of 16 turns; BCDSEC.
+        {"s3c_rtc_tick", 3, 8, 32, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guest);
+        SoC* soc = s3cBoot(c.guest);
+        ASSERT_NE(s3cRunGuest(soc, 20000), 0u);
+        const auto g = groups(soc, unsigned(2 + c.words.size()), c.irqs);
+        for (unsigned i = 0; i < c.irqs; i++) {
+            EXPECT_EQ(g[i][1], c.source) << "INTOFFSET at interrupt " << i;
+            EXPECT_EQ(std::vector<uint32_t>(g[i].begin() + 2, g[i].end()), c.words) << "interrupt " << i;
+            if (i) {
+                EXPECT_EQ(g[i - 1][0] - g[i][0], c.halfTurns) << "interrupt " << i;
+            }
+        }
     }
-    // 101 timer steps of 3 unit steps of 2 turns.
-    EXPECT_EQ(g[0][0] - g[1][0], 303u);
-    EXPECT_EQ(g[1][0] - g[2][0], 303u);
-}
-
-TEST(S3cGuest, WatchdogInterruptEvery96Turns)
-{
-    SoC* soc = s3cBoot("s3c_wdt_irq");
-    ASSERT_NE(s3cRunGuest(soc, 20000), 0u);
-    const auto g = groups(soc, 4, 2);
-    for (const auto& w : g) {
-        EXPECT_EQ(w[1], 9u) << "INTOFFSET";
-        EXPECT_EQ(w[2], kIs2440 ? 1u << 13 : 0u) << "SUBSRCPND";
-        EXPECT_EQ(w[3], 2u) << "WTCNT reloaded";
-    }
-    // Three counter steps of 16 watchdog steps of 2 turns.
-    EXPECT_EQ(g[0][0] - g[1][0], 48u);
-}
-
-TEST(S3cGuest, RtcTickEvery64Turns)
-{
-    SoC* soc = s3cBoot("s3c_rtc_tick");
-    ASSERT_NE(s3cRunGuest(soc, 20000), 0u);
-    const auto g = groups(soc, 2, 3);
-    for (const auto& w : g)
-        EXPECT_EQ(w[1], 8u) << "INTOFFSET";
-    EXPECT_EQ(g[0][0] - g[1][0], 32u);
-    EXPECT_EQ(g[1][0] - g[2][0], 32u);
-    EXPECT_EQ(s3cMailbox(soc, 6), 0u) << "BCDSEC";
 }
 
 TEST(S3cGuest, AdcConversionAndPenDownInterrupts)
@@ -96,7 +89,7 @@ TEST(S3cGuest, LcdFrameReachesTheWindow)
     testing::internal::CaptureStderr();
     ASSERT_NE(s3cRunGuest(soc, 50000), 0u);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "SCREEN configured for 64 x 64\n");
-    EXPECT_EQ(groups(soc, 2, 2), (std::vector<std::vector<uint32_t>>{{2, 16}, {2, 16}})) << "LCDINTPND, INTOFFSET";
+    EXPECT_EQ(groups(soc, 2, 2), (std::vector<std::vector<uint32_t>>{{16, 2}, {16, 2}})) << "INTOFFSET, LCDINTPND";
 
     SDL_Window* win = s3c24xxLcdWindow(soc->lcd);
     ASSERT_NE(win, nullptr);

@@ -1,6 +1,7 @@
 #include "s3c_harness.h"
 
 #include "RAM.h"
+#include "bus.h"
 #include "guest.h"
 #include "mem.h"
 
@@ -146,15 +147,12 @@ uint32_t s3cMailbox(SoC* soc, unsigned word)
 
 bool s3cTryAccess(SoC* soc, uint32_t pa, uint8_t size, bool write, void* buf)
 {
-    return memAccess(soc->mem, pa, size, (write ? MEM_ACCESS_TYPE_WRITE : MEM_ACCESS_TYPE_READ) | MEM_ACCCESS_FLAG_NOERROR,
-                     buf);
+    return busTryAccess(soc->mem, pa, size, write, buf);
 }
 
 uint32_t s3cRead(SoC* soc, uint32_t pa)
 {
-    uint32_t v = 0xDEADBEEF;
-    EXPECT_TRUE(s3cTryAccess(soc, pa, 4, false, &v)) << std::hex << "read of 0x" << pa;
-    return v;
+    return busRead32(soc->mem, pa);
 }
 
 uint32_t s3cRead8(SoC* soc, uint32_t pa)
@@ -166,5 +164,5 @@ uint32_t s3cRead8(SoC* soc, uint32_t pa)
 
 void s3cWrite(SoC* soc, uint32_t pa, uint32_t v)
 {
-    EXPECT_TRUE(s3cTryAccess(soc, pa, 4, true, &v)) << std::hex << "write of 0x" << pa;
+    busWrite32(soc->mem, pa, v);
 }

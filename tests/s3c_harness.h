@@ -10,11 +10,13 @@
 // ends the run. Guests poll the port in their wait loops.
 #pragma once
 
+#include "s3c24xx_NAND.h"
 #include "s3c_null_board.h"
 #include "socS3C24xx.h"
 
 #include <cstdint>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -60,3 +62,21 @@ void s3cWrite(SoC* soc, uint32_t pa, uint32_t v);
 // stopping the emulation.
 bool s3cTryAccess(SoC* soc, uint32_t pa, uint8_t size, bool write, void* buf);
 uint32_t s3cRead8(SoC* soc, uint32_t pa);
+
+// A test on a SoC booted from the NAND image `img` (erased until the test
+// changes it before boot()).
+class S3cNandTest : public testing::Test {
+protected:
+    std::vector<uint8_t> img = s3cNandImage();
+    SoC* soc = nullptr;
+    void boot() { soc = s3cBootNand(img); }
+    uint32_t rd(uint32_t pa) { return s3cRead(soc, pa); }
+    void wr(uint32_t pa, uint32_t v) { s3cWrite(soc, pa, v); }
+    bool tryAccess(uint32_t pa, uint8_t size, bool write, void* v) { return s3cTryAccess(soc, pa, size, write, v); }
+    bool tryWr(uint32_t pa, uint32_t v, uint8_t size = 4) { return tryAccess(pa, size, true, &v); }
+    void ticks(unsigned n)
+    {
+        while (n--)
+            s3c24xxNandPeriodic(soc->nand);
+    }
+};

@@ -153,7 +153,8 @@ TEST_F(S3cRegs, UsbDeviceController)
     uint32_t v = 0;
     for (uint32_t off : {0x140u, 0x170u, 0x174u, 0x1C0u})
         EXPECT_FALSE(s3cTryAccess(soc, B + off, 4, false, &v)) << std::hex << off;
-    EXPECT_EQ(refusedWithLine(B + 0x144, 2, false), "s3c24xxUsbPrvMemAccessF: Unexpected read of 2 bytes to 0x52000144\n");
+    EXPECT_EQ(refusedWithLine(B + 0x144, 2, false),
+              "s3c24xxUsbPrvMemAccessF: Unexpected read of 2 bytes to 0x52000144\n");
 }
 
 TEST_F(S3cRegs, SdioHostWithoutACard)

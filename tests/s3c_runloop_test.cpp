@@ -4,6 +4,7 @@
 #include "keys.h"
 #include "nand.h"
 #include "s3c_harness.h"
+#include "sdl_events.h"
 #include "soc_GPIO.h"
 
 #include <SDL.h>
@@ -39,47 +40,6 @@ uint32_t lcdStatusAfter(uint32_t k)
 {
     static const uint32_t cycle[7] = {0, 1 << 2, 2 << 2, 2 << 2 | 1, 2 << 2 | 2, 2 << 2 | 3, 3 << 2};
     return cycle[k % 7];
-}
-
-void dropPendingEvents()
-{
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-}
-
-void push(SDL_Event e)
-{
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
-
-SDL_Event keyEvent(uint32_t type, SDL_Keycode sym, uint8_t repeat = 0)
-{
-    SDL_Event e = {};
-    e.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = repeat;
-    e.key.keysym.sym = sym;
-    return e;
-}
-
-SDL_Event buttonEvent(uint32_t type, uint8_t button, int x, int y)
-{
-    SDL_Event e = {};
-    e.type = type;
-    e.button.button = button;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-
-SDL_Event motionEvent(int x, int y)
-{
-    SDL_Event e = {};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
 }
 
 // What the tests' chip and key callbacks see; the callbacks are plain
@@ -225,22 +185,10 @@ TEST_F(S3cRunLoop, HostEventsReachTheKeypadAndTheTouchHook)
         watch.log.push_back("touch " + std::to_string(x) + "," + std::to_string(y) + " @" +
                             std::to_string(watch.turn + 1));
     };
-    const SDL_Event events[] = {
-        keyEvent(SDL_KEYDOWN, SDLK_a),
-        keyEvent(SDL_KEYUP, SDLK_a),
-        buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 5),
-        motionEvent(6, 6),
-        buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 6, 6),
-        buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20),
-        motionEvent(11, 21),
-        buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 11, 21),
-        buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 12, 22),
-        motionEvent(13, 23),
-        keyEvent(SDL_KEYDOWN, SDLK_a, 1),
-    };
+    const std::vector<SDL_Event> events = mixedHostEvents();
     for (const SDL_Event& e : events)
         push(e);
-    const uint32_t n = uint32_t(std::size(events));
+    const uint32_t n = uint32_t(events.size());
     s3cRunUntil(soc, (n + 1) * EVENT_PERIOD, [&](uint32_t i) {
         watch.turn = turnOf(i);
         return watch.turn == n * EVENT_PERIOD + 1;

@@ -2,6 +2,7 @@
 // which order, and what the board gets to see.
 #include "CPU.h"
 #include "RAM.h"
+#include "bus.h"
 #include "cp15.h"
 #include "guest.h"
 #include "mem.h"
@@ -15,27 +16,15 @@
 
 namespace {
 
-struct Region {
-    uint32_t pa, sz;
-    bool operator==(const Region&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Region& r)
-{
-    return os << std::hex << "{0x" << r.pa << ", 0x" << r.sz << "}";
-}
-
 // The regions socInit added, without the test port the harness adds after.
-std::vector<Region> busRegions(const SoC* soc)
+std::vector<BusRegion> socRegions(const SoC* soc)
 {
-    std::vector<Region> out;
-    for (const ArmMemRegion& r : soc->mem->regions)
-        if (r.sz && r.pa != PROBE)
-            out.push_back({r.pa, r.sz});
+    std::vector<BusRegion> out = busRegions(soc->mem);
+    std::erase_if(out, [](const BusRegion& r) { return r.pa == PROBE; });
     return out;
 }
 
-std::vector<Region> unitRegions()
+std::vector<BusRegion> unitRegions()
 {
     return {
         {0x4A000000, 0x20},  {0x56000000, 256},  {0x50000000, 0x30},  {0x50004000, 0x30}, {0x50008000, 0x30},
@@ -49,22 +38,22 @@ TEST(S3cSocInit, WithARomTheSramMovesUpAndTheUnitsFollowInTheirOrder)
 {
     const uint32_t ram = s3cNullBoard.ramSize;
     const uint32_t rom = uint32_t(guestImage("s3c_sled").size());
-    std::vector<Region> expected = {{0, rom}, {0x40000000, 0x1000}, {0x30000000, ram}, {0x30000000 + ram, ram}};
-    for (const Region& r : unitRegions())
+    std::vector<BusRegion> expected = {{0, rom}, {0x40000000, 0x1000}, {0x30000000, ram}, {0x30000000 + ram, ram}};
+    for (const BusRegion& r : unitRegions())
         expected.push_back(r);
     SoC* soc = s3cBoot("s3c_sled");
-    EXPECT_EQ(busRegions(soc), expected);
+    EXPECT_EQ(socRegions(soc), expected);
     EXPECT_NE(soc->rom, nullptr);
 }
 
 TEST(S3cSocInit, WithoutARomTheSramIsAtZero)
 {
     const uint32_t ram = s3cNullBoard.ramSize;
-    std::vector<Region> expected = {{0, 0x1000}, {0x30000000, ram}, {0x30000000 + ram, ram}};
-    for (const Region& r : unitRegions())
+    std::vector<BusRegion> expected = {{0, 0x1000}, {0x30000000, ram}, {0x30000000 + ram, ram}};
+    for (const BusRegion& r : unitRegions())
         expected.push_back(r);
     SoC* soc = s3cBoot();
-    EXPECT_EQ(busRegions(soc), expected);
+    EXPECT_EQ(socRegions(soc), expected);
     EXPECT_EQ(soc->rom, nullptr);
     EXPECT_EQ(soc->sram->buf, reinterpret_cast<uint32_t*>(soc->sramBuffer));
 }

@@ -15,7 +15,6 @@
 #include "mem.h"
 #include "util.h"
 
-#include <cstring>
 
 namespace reg {
 constexpr uint32_t SRCPND = 0x00;
@@ -122,19 +121,8 @@ static bool socIcPrvRegWrite(SocIc* ic, uint32_t off, uint32_t v)
 
 static bool socIcPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
 {
-    SocIc* ic = static_cast<SocIc*>(userData);
-    if (size != 4)
-        return unitBadAccess("socIcPrvMemAccessF", write, size, pa);
-    const uint32_t off = pa - S3C24XX_IC_BASE;
-    uint32_t v;
-    if (write) {
-        memcpy(&v, buf, 4);
-        return socIcPrvRegWrite(ic, off, v);
-    }
-    if (!socIcPrvRegRead(ic, off, &v))
-        return false;
-    memcpy(buf, &v, 4);
-    return true;
+    return unitWordAccess("socIcPrvMemAccessF", static_cast<SocIc*>(userData), S3C24XX_IC_BASE, pa, size, write, buf,
+                          socIcPrvRegRead, socIcPrvRegWrite);
 }
 
 SocIc* socIcInit(ArmCpu* cpu, ArmMem* physMem, uint_fast8_t socRev)

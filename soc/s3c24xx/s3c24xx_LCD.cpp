@@ -427,21 +427,8 @@ static bool s3c24xxLcdPrvRegWrite(S3C24xxLcd* lcd, uint32_t off, uint32_t v)
 
 static bool s3c24xxLcdPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
 {
-    S3C24xxLcd* lcd = static_cast<S3C24xxLcd*>(userData);
-    if (size != 4)
-        return unitBadAccess("s3c24xxLcdPrvMemAccessF", write, size, pa);
-    const uint32_t off = pa - S3C24XX_LCD_BASE;
-    if (off & 3)
-        return false;
-    uint32_t v;
-    if (write) {
-        memcpy(&v, buf, 4);
-        return s3c24xxLcdPrvRegWrite(lcd, off, v);
-    }
-    if (!s3c24xxLcdPrvRegRead(lcd, off, &v))
-        return false;
-    memcpy(buf, &v, 4);
-    return true;
+    return unitWordAccess("s3c24xxLcdPrvMemAccessF", static_cast<S3C24xxLcd*>(userData), S3C24XX_LCD_BASE, pa, size,
+                          write, buf, s3c24xxLcdPrvRegRead, s3c24xxLcdPrvRegWrite);
 }
 
 S3C24xxLcd* s3c24xxLcdInit(ArmMem* physMem, SocIc* ic, bool hardGrafArea)

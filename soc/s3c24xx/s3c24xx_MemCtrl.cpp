@@ -4,7 +4,6 @@
 
 #include "util.h"
 
-#include <cstring>
 
 namespace reg {
 constexpr uint32_t BWSCON = 0x00;
@@ -54,19 +53,9 @@ static bool s3c24xxMemCtrlPrvRegRead(const S3C24xxMemCtrl* mc, uint32_t off, uin
 
 static bool s3c24xxMemCtrlPrvClockMgrMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
 {
-    S3C24xxMemCtrl* mc = static_cast<S3C24xxMemCtrl*>(userData);
-    if (size != 4)
-        return unitBadAccess("s3c24xxMemCtrlPrvClockMgrMemAccessF", write, size, pa);
-    const uint32_t off = pa - S3C24XX_MEM_CTRL_BASE;
-    uint32_t v;
-    if (write) {
-        memcpy(&v, buf, 4);
-        return s3c24xxMemCtrlPrvRegWrite(mc, off, v);
-    }
-    if (!s3c24xxMemCtrlPrvRegRead(mc, off, &v))
-        return false;
-    memcpy(buf, &v, 4);
-    return true;
+    return unitWordAccess("s3c24xxMemCtrlPrvClockMgrMemAccessF", static_cast<S3C24xxMemCtrl*>(userData),
+                          S3C24XX_MEM_CTRL_BASE, pa, size, write, buf, s3c24xxMemCtrlPrvRegRead,
+                          s3c24xxMemCtrlPrvRegWrite);
 }
 
 S3C24xxMemCtrl* s3c24xxMemCtrlInit(ArmMem* physMem)

@@ -6,7 +6,6 @@
 
 #include "util.h"
 
-#include <cstring>
 
 namespace reg {
 constexpr uint32_t LOCKTIME = 0x00;
@@ -56,19 +55,9 @@ static bool s3c24xxPwrClkPrvRegRead(const S3C24xxPwrClk* pc, uint32_t off, uint3
 
 static bool s3c24xxPwrClkPrvClockMgrMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
 {
-    S3C24xxPwrClk* pc = static_cast<S3C24xxPwrClk*>(userData);
-    if (size != 4)
-        return unitBadAccess("s3c24xxPwrClkPrvClockMgrMemAccessF", write, size, pa);
-    const uint32_t off = pa - S3C24XX_CLOCK_PWR_MGR_BASE;
-    uint32_t v;
-    if (write) {
-        memcpy(&v, buf, 4);
-        return s3c24xxPwrClkPrvRegWrite(pc, off, v);
-    }
-    if (!s3c24xxPwrClkPrvRegRead(pc, off, &v))
-        return false;
-    memcpy(buf, &v, 4);
-    return true;
+    return unitWordAccess("s3c24xxPwrClkPrvClockMgrMemAccessF", static_cast<S3C24xxPwrClk*>(userData),
+                          S3C24XX_CLOCK_PWR_MGR_BASE, pa, size, write, buf, s3c24xxPwrClkPrvRegRead,
+                          s3c24xxPwrClkPrvRegWrite);
 }
 
 S3C24xxPwrClk* s3c24xxPwrClkInit(ArmMem* physMem)

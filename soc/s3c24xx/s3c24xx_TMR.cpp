@@ -10,7 +10,6 @@
 #include "s3c24xx_IC.h"
 #include "util.h"
 
-#include <cstring>
 
 namespace reg {
 constexpr uint32_t TCFG0 = 0x00;
@@ -174,19 +173,8 @@ static bool s3c24xxTimersPrvRegWrite(S3C24xxTimers* tmr, uint32_t off, uint32_t 
 
 static bool s3c24xxTimersPrvClockMgrMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
 {
-    S3C24xxTimers* tmr = static_cast<S3C24xxTimers*>(userData);
-    if (size != 4)
-        return unitBadAccess("s3c24xxTimersPrvClockMgrMemAccessF", write, size, pa);
-    const uint32_t off = pa - S3C24XX_TMR_BASE;
-    uint32_t v;
-    if (write) {
-        memcpy(&v, buf, 4);
-        return s3c24xxTimersPrvRegWrite(tmr, off, v);
-    }
-    if (!s3c24xxTimersPrvRegRead(tmr, off, &v))
-        return false;
-    memcpy(buf, &v, 4);
-    return true;
+    return unitWordAccess("s3c24xxTimersPrvClockMgrMemAccessF", static_cast<S3C24xxTimers*>(userData), S3C24XX_TMR_BASE,
+                          pa, size, write, buf, s3c24xxTimersPrvRegRead, s3c24xxTimersPrvRegWrite);
 }
 
 S3C24xxTimers* s3c24xxTimersInit(ArmMem* physMem, SocIc* ic, SocDma* dma)

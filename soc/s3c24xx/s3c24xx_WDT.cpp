@@ -8,7 +8,6 @@
 #include "s3c24xx_IC.h"
 #include "util.h"
 
-#include <cstring>
 
 namespace reg {
 constexpr uint32_t WTCON = 0x00;
@@ -58,32 +57,33 @@ void s3c24xxWdtPeriodic(S3C24xxWdt* wdt)
     wdt->wtcnt = wdt->wtdat;
 }
 
-static bool s3c24xxWdtPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
+static bool s3c24xxWdtPrvRegRead(const S3C24xxWdt* wdt, uint32_t off, uint32_t* v)
 {
-    S3C24xxWdt* wdt = static_cast<S3C24xxWdt*>(userData);
-    if (size != 4)
-        return unitBadAccess("s3c24xxWdtPrvMemAccessF", write, size, pa);
-    uint32_t v;
-    if (write) {
-        memcpy(&v, buf, 4);
-        switch (pa - S3C24XX_WDT_BASE) {
-        case reg::WTCON:
-            wdt->wtcon = uint16_t(v & WTCON_MASK);
-            s3c24xxWdtPrvRecalcPrescalerLimit(wdt);
-            return true;
-        case reg::WTDAT: wdt->wtdat = wdt->wtcnt = uint16_t(v); return true;
-        case reg::WTCNT: wdt->wtcnt = uint16_t(v); return true;
-        default: return false;
-        }
-    }
-    switch (pa - S3C24XX_WDT_BASE) {
-    case reg::WTCON: v = wdt->wtcon; break;
-    case reg::WTDAT: v = wdt->wtdat; break;
-    case reg::WTCNT: v = wdt->wtcnt; break;
+    switch (off) {
+    case reg::WTCON: *v = wdt->wtcon; return true;
+    case reg::WTDAT: *v = wdt->wtdat; return true;
+    case reg::WTCNT: *v = wdt->wtcnt; return true;
     default: return false;
     }
-    memcpy(buf, &v, 4);
-    return true;
+}
+
+static bool s3c24xxWdtPrvRegWrite(S3C24xxWdt* wdt, uint32_t off, uint32_t v)
+{
+    switch (off) {
+    case reg::WTCON:
+        wdt->wtcon = uint16_t(v & WTCON_MASK);
+        s3c24xxWdtPrvRecalcPrescalerLimit(wdt);
+        return true;
+    case reg::WTDAT: wdt->wtdat = wdt->wtcnt = uint16_t(v); return true;
+    case reg::WTCNT: wdt->wtcnt = uint16_t(v); return true;
+    default: return false;
+    }
+}
+
+static bool s3c24xxWdtPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
+{
+    return unitWordAccess("s3c24xxWdtPrvMemAccessF", static_cast<S3C24xxWdt*>(userData), S3C24XX_WDT_BASE, pa, size,
+                          write, buf, s3c24xxWdtPrvRegRead, s3c24xxWdtPrvRegWrite);
 }
 
 S3C24xxWdt* s3c24xxWdtInit(ArmMem* physMem, SocIc* ic, uint_fast8_t socRev)

@@ -33,9 +33,7 @@
     b       2b
 
 irq_handler:
-    stmfd   sp!, {r0-r3, lr}
-    ldr     r0, [r6, #INTOFFSET]
-    RECORD  r0
+    IRQ_ENTRY
     ldr     r1, [r6, #SUBSRCPND]
     RECORD  r1
     tst     r1, #1 << SUB_ADC
@@ -44,12 +42,7 @@ irq_handler:
     RECORD  r0
     str     r1, [r6, #SUBSRCPND]
     ACK     I_ADC_TC, r0
-    add     r10, r10, #1
-    cmp     r10, #2
-    bne     1f
-    DONE
-1:  ldmfd   sp!, {r0-r3, lr}
-    subs    pc, lr, #4
+    IRQ_RETURN_OR_DONE 2
 
 fiq_handler:
     b       .

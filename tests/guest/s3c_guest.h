@@ -141,3 +141,50 @@ reset:
     str     \tmp, [r6, #SRCPND]
     str     \tmp, [r6, #INTPND]
 .endm
+
+@ The start of an IRQ handler: saves r0-r3 and lr and records INTOFFSET
+@ (r6 = IC_BASE).
+.macro IRQ_ENTRY
+    stmfd   sp!, {r0-r3, lr}
+    ldr     r0, [r6, #INTOFFSET]
+    RECORD  r0
+.endm
+
+@ The same, having first read the timer-1 clock (r5 = TMR_BASE) at the
+@ handler's first instruction and recorded it.
+.macro IRQ_ENTRY_CLOCKED
+    ldr     r9, [r5, #TCNTO1]
+    stmfd   sp!, {r0-r3, lr}
+    RECORD  r9
+    ldr     r0, [r6, #INTOFFSET]
+    RECORD  r0
+.endm
+
+@ The end of an IRQ handler: counts the interrupt in r10 and ends the run at
+@ the \count-th; otherwise returns to the interrupted code.
+.macro IRQ_RETURN_OR_DONE count
+    add     r10, r10, #1
+    cmp     r10, #\count
+    bne     1f
+    DONE
+1:  ldmfd   sp!, {r0-r3, lr}
+    subs    pc, lr, #4
+.endm
+
+@ A \size x \size RGB565 TFT screen from \fb, halfwords in address order
+@ (HWSWP), switched on; r7 = LCD_BASE. \intmsk goes to LCDINTMSK.
+.macro LCD_TFT16 size, fb, intmsk
+    ldr     r7, =LCD_BASE
+    ldr     r0, =(\size - 1) << 14
+    str     r0, [r7, #LCDCON2]
+    ldr     r0, =(\size - 1) << 8
+    str     r0, [r7, #LCDCON3]
+    mov     r0, #1
+    str     r0, [r7, #LCDCON5]
+    ldr     r0, =\fb >> 1
+    str     r0, [r7, #LCDSADDR1]
+    mov     r0, #\intmsk
+    str     r0, [r7, #LCDINTMSK]
+    ldr     r0, =(12 << 1) | (3 << 5) | 1
+    str     r0, [r7, #LCDCON1]
+.endm

@@ -30,39 +30,20 @@
     cmp     r2, #SIZE
     bne     1b
 
-    ldr     r7, =LCD_BASE
-    ldr     r0, =(SIZE - 1) << 14
-    str     r0, [r7, #LCDCON2]
-    ldr     r0, =(SIZE - 1) << 8
-    str     r0, [r7, #LCDCON3]
-    mov     r0, #1                  @ HWSWP
-    str     r0, [r7, #LCDCON5]
-    ldr     r0, =FB >> 1
-    str     r0, [r7, #LCDSADDR1]
-    mov     r0, #1                  @ frame sync unmasked
-    str     r0, [r7, #LCDINTMSK]
     mvn     r0, #1 << I_LCD
     str     r0, [r6, #INTMSK]
-    ldr     r0, =(12 << 1) | (3 << 5) | 1   @ 16 bpp TFT, on
-    str     r0, [r7, #LCDCON1]
+    LCD_TFT16 SIZE, FB, 1           @ frame sync unmasked
     IDLE_WITH_IRQS
 
 irq_handler:
-    stmfd   sp!, {r0-r3, lr}
+    IRQ_ENTRY
     ldr     r0, [r7, #LCDINTPND]
-    RECORD  r0
-    ldr     r0, [r6, #INTOFFSET]
     RECORD  r0
     mov     r0, #2                  @ the request first, or it is latched again
     str     r0, [r7, #LCDSRCPND]
     str     r0, [r7, #LCDINTPND]
     ACK     I_LCD, r0
-    add     r10, r10, #1
-    cmp     r10, #2
-    bne     1f
-    DONE
-1:  ldmfd   sp!, {r0-r3, lr}
-    subs    pc, lr, #4
+    IRQ_RETURN_OR_DONE 2
 
 fiq_handler:
     b       .

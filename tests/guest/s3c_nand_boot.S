@@ -18,15 +18,7 @@
 1:  strh    r2, [r0], #2
     subs    r1, r1, #1
     bne     1b
-    ldr     r7, =LCD_BASE
-    ldr     r0, =(SIZE - 1) << 14
-    str     r0, [r7, #LCDCON2]
-    ldr     r0, =(SIZE - 1) << 8
-    str     r0, [r7, #LCDCON3]
-    ldr     r0, =FB >> 1
-    str     r0, [r7, #LCDSADDR1]
-    ldr     r0, =(12 << 1) | (3 << 5) | 1   @ 16 bpp TFT, on
-    str     r0, [r7, #LCDCON1]
+    LCD_TFT16 SIZE, FB, 3           @ no LCD interrupts
 
     ldr     r5, =TMR_BASE
     mov     r0, #0

@@ -1,6 +1,6 @@
 @ RTC tick interrupts with count 3: one every 4 RTC steps, 64 turns. The
-@ handler records the timer-1 clock and INTOFFSET; three ticks end the run
-@ with BCDSEC.
+@ handler records the timer-1 clock, INTOFFSET and BCDSEC; three ticks end
+@ the run.
 #include "s3c_guest.h"
 
     START
@@ -15,20 +15,11 @@
     IDLE_WITH_IRQS
 
 irq_handler:
-    ldr     r9, [r5, #TCNTO1]
-    stmfd   sp!, {r0-r3, lr}
-    RECORD  r9
-    ldr     r0, [r6, #INTOFFSET]
-    RECORD  r0
-    ACK     I_TICK, r0
-    add     r10, r10, #1
-    cmp     r10, #3
-    bne     1f
+    IRQ_ENTRY_CLOCKED
     ldrb    r0, [r7, #BCDSEC]
     RECORD  r0
-    DONE
-1:  ldmfd   sp!, {r0-r3, lr}
-    subs    pc, lr, #4
+    ACK     I_TICK, r0
+    IRQ_RETURN_OR_DONE 3
 
 fiq_handler:
     b       .

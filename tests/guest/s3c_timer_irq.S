@@ -17,11 +17,7 @@
     IDLE_WITH_IRQS
 
 irq_handler:
-    ldr     r9, [r5, #TCNTO1]
-    stmfd   sp!, {r0-r3, lr}
-    RECORD  r9
-    ldr     r0, [r6, #INTOFFSET]
-    RECORD  r0
+    IRQ_ENTRY_CLOCKED
     ldr     r0, [r6, #INTPND]
     RECORD  r0
     ldr     r0, [r6, #SRCPND]
@@ -30,12 +26,7 @@ irq_handler:
     ACK     I_TIMER0, r0
     ldr     r0, [r6, #INTOFFSET]
     RECORD  r0
-    add     r10, r10, #1
-    cmp     r10, #3
-    bne     1f
-    DONE
-1:  ldmfd   sp!, {r0-r3, lr}
-    subs    pc, lr, #4
+    IRQ_RETURN_OR_DONE 3
 
 fiq_handler:
     b       .

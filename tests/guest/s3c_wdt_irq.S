@@ -25,11 +25,7 @@
     IDLE_WITH_IRQS
 
 irq_handler:
-    ldr     r9, [r5, #TCNTO1]
-    stmfd   sp!, {r0-r3, lr}
-    RECORD  r9
-    ldr     r0, [r6, #INTOFFSET]
-    RECORD  r0
+    IRQ_ENTRY_CLOCKED
     ldr     r0, [r6, #SUBSRCPND]
     RECORD  r0
     ldr     r0, [r7, #WTCNT]
@@ -37,12 +33,7 @@ irq_handler:
     mov     r0, #1 << SUB_WDT
     str     r0, [r6, #SUBSRCPND]
     ACK     I_WDT_2410, r0
-    add     r10, r10, #1
-    cmp     r10, #2
-    bne     1f
-    DONE
-1:  ldmfd   sp!, {r0-r3, lr}
-    subs    pc, lr, #4
+    IRQ_RETURN_OR_DONE 2
 
 fiq_handler:
     b       .
