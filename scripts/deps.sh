@@ -5,8 +5,8 @@ ORVEX_PACKAGES=(
   libsdl2-dev
   googletest libgtest-dev
   gcc-arm-none-eabi binutils-arm-none-eabi
-  qemu-user gdb-multiarch
-  xvfb x11-apps imagemagick
+  qemu-user qemu-system-arm gdb-multiarch
+  xvfb x11-apps imagemagick xdotool
 )
 
 orvex_ensure_packages() {

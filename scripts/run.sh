@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # scripts/run.sh PROGRAM [ARGS...]: installs what is missing, builds, runs.
+# Without ARGS a program that has a demo ROM (build/release/guests/
+# PROGRAM-demo.bin) runs it.
 set -euo pipefail
 ORVEX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$ORVEX_ROOT/scripts/deps.sh"
@@ -18,5 +20,9 @@ if [ ! -x "$exe" ]; then
   built=$(cd "$build/boards" && ls orvex-* 2>/dev/null | tr '\n' ' ')
   echo "$program is not a program of this build (built: ${built:-none})" >&2
   exit 2
+fi
+demo="$build/guests/$program-demo.bin"
+if [ $# -eq 0 ] && [ -f "$demo" ]; then
+  set -- -r "$demo"
 fi
 exec "$exe" "$@"

@@ -3,30 +3,19 @@
 // prints the guest's mailbox when the guest is done.
 #include "child.h"
 #include "guest.h"
+#include "xwd.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::vector<std::string> kHeadless = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-
-size_t count(const std::string& s, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1))
-        n++;
-    return n;
-}
-
 // Runs the guest to its end; returns mailbox words 1-16 (index 0 is word 1).
 std::vector<uint32_t> runGuest(const std::string& guest, std::string* err = nullptr)
 {
-    const ChildResult r = runChild({LCD_TEST_PROGRAM, "-r", guestPath(guest)}, kHeadless, 60);
+    const ChildResult r = runChild({LCD_TEST_PROGRAM, "-r", guestPath(guest)}, kHeadlessSdl, 60);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out, "");
     if (err)
@@ -55,54 +44,11 @@ TEST(PxaLcdGuest, TestPatternMakesTheWindowOnceWithTheWritingArea)
 {
     std::string err;
     const std::vector<uint32_t> mb = runGuest("pxa_lcd_pattern", &err);
-    EXPECT_EQ(count(err, "SCREEN configured for 320 x 320\n"), 1u) << err;
-    EXPECT_EQ(count(err, "SCREEN"), 1u) << err;
+    EXPECT_EQ(countOf(err, "SCREEN configured for 320 x 320\n"), 1u) << err;
+    EXPECT_EQ(countOf(err, "SCREEN"), 1u) << err;
     EXPECT_GE(mb[0], 130u) << "frames";
     EXPECT_EQ(mb[1] % LCD_STEP, 0u) << mb[1];
     EXPECT_EQ(mb[2] - mb[1], 3 * LCD_STEP) << "one descriptor is three steps";
-}
-
-// An X window dump (xwd's format): a big-endian header, the colour map, then
-// the rows of pixels. Only the true-colour form X servers give for 24-bit
-// screens is read.
-struct XwdImage {
-    uint32_t width = 0, height = 0;
-    std::vector<uint32_t> rgb;  // 0xRRGGBB per pixel, row by row
-
-    uint32_t at(uint32_t x, uint32_t y) const { return rgb[y * width + x]; }
-};
-
-bool readXwd(const std::string& path, XwdImage* img)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> f{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto field = [&](unsigned i) {
-        const size_t o = 4 * size_t(i);
-        return o + 4 <= f.size() ? uint32_t(f[o]) << 24 | f[o + 1] << 16 | f[o + 2] << 8 | f[o + 3] : 0;
-    };
-    const uint32_t headerSize = field(0), format = field(2), width = field(4), height = field(5),
-                   byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12), redMask = field(14),
-                   greenMask = field(15), blueMask = field(16), nColors = field(19);
-    const size_t data = size_t(headerSize) + 12 * size_t(nColors);
-    if (field(1) != 7 || format != 2 /* ZPixmap */ || bitsPerPixel != 32 || !width || width > 4096 ||
-        height > 4096 || bytesPerLine < 4 * width || data + size_t(bytesPerLine) * height > f.size())
-        return false;
-    auto channel = [](uint32_t px, uint32_t mask) {
-        return mask ? (px & mask) >> __builtin_ctz(mask) : 0;
-    };
-    img->width = width;
-    img->height = height;
-    img->rgb.resize(size_t(width) * height);
-    for (uint32_t y = 0; y < height; y++) {
-        for (uint32_t x = 0; x < width; x++) {
-            const uint8_t* p = &f[data + size_t(y) * bytesPerLine + 4 * x];
-            const uint32_t px = byteOrder ? uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]
-                                          : uint32_t(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
-            img->rgb[size_t(y) * width + x] =
-                channel(px, redMask) << 16 | channel(px, greenMask) << 8 | channel(px, blueMask);
-        }
-    }
-    return true;
 }
 
 // The pattern pxa_lcd_pattern draws, in RGB565 as the guest has it: a white
@@ -118,31 +64,18 @@ uint16_t patternAt(uint32_t x, uint32_t y)
     return quadrants[(y >= 160) * 2 + (x >= 160)];
 }
 
-// How SDL widens the guest's 5 and 6 bits to 8 is its own business; the top
-// bits are the guest's.
-uint16_t toRgb565(uint32_t rgb)
-{
-    return uint16_t((rgb >> 19 & 0x1F) << 11 | (rgb >> 10 & 0x3F) << 5 | (rgb >> 3 & 0x1F));
-}
-
 TEST(PxaLcdGuest, ScreenshotUnderXShowsThePattern)
 {
     const std::string shot = testing::TempDir() + "pxa_lcd_pattern.xwd";
     const ChildResult r =
         runChild({"/bin/bash", LCD_SCREENSHOT_SCRIPT, LCD_TEST_PROGRAM, guestPath("pxa_lcd_pattern"), shot}, {}, 90);
     ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
-    EXPECT_EQ(count(r.err, "SCREEN configured for 320 x 320\n"), 1u) << r.err;
+    EXPECT_EQ(countOf(r.err, "SCREEN configured for 320 x 320\n"), 1u) << r.err;
     XwdImage img;
     ASSERT_TRUE(readXwd(shot, &img)) << shot;
     ASSERT_EQ(img.width, 320u);
     ASSERT_EQ(img.height, 440u) << "the screen and the writing area below it";
-    unsigned wrong = 0;
-    for (uint32_t y = 0; y < img.height; y++)
-        for (uint32_t x = 0; x < img.width; x++)
-            if (toRgb565(img.at(x, y)) != patternAt(x, y) && wrong++ < 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << img.at(x, y) << " for "
-                              << patternAt(x, y);
-    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(xwdMismatches(img, patternAt), 0u);
 }
 
 // Start of frame at the transfer step, branch taken at the next fetch,

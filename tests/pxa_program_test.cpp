@@ -10,15 +10,13 @@
 namespace {
 
 const char* const kPrograms[] = {NULL_PROGRAM_PXA25X, NULL_PROGRAM_PXA26X, NULL_PROGRAM_PXA27X};
-const std::vector<std::string> kHeadless = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-
 // pxa_tick reports its twentieth timer interrupt; SIGTERM then reaches SDL as
 // a quit event, which ends the program with status 0.
 TEST(PxaProgram, BootsARomThatTakesTimerInterruptsAndQuitsOnRequest)
 {
     const std::string report = "20 timer interrupts\n";
     for (const char* program : kPrograms) {
-        const ChildResult r = runChild({program, "-r", guestPath("pxa_tick")}, kHeadless, 30, report);
+        const ChildResult r = runChild({program, "-r", guestPath("pxa_tick")}, kHeadlessSdl, 30, report);
         EXPECT_EQ(r.signal, 0) << program << "\n" << r.err;
         EXPECT_EQ(r.exitStatus, 0) << program << "\n" << r.err;
         EXPECT_NE(r.err.find(report), std::string::npos) << program << "\n" << r.err;

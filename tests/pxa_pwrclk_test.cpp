@@ -1,6 +1,7 @@
 // The PXA power and clock manager: its two register blocks and, through a
 // guest, coprocessors 14 and 7.
 #include "pxa_PwrClk.h"
+#include "child.h"
 #include "pxa_harness.h"
 
 #include <gtest/gtest.h>
@@ -35,14 +36,6 @@ TEST(PxaPwrClk, WrongSizesAreRefusedWithTheirLines)
               "pxaPwrClkPrvPowerMgrMemAccessF: Unexpected write of 2 bytes to 0x40f00030\n");
 }
 
-size_t count(const std::string& hay, const std::string& needle)
-{
-    size_t n = 0;
-    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1))
-        n++;
-    return n;
-}
-
 TEST(PxaPwrClk, GuestReadsClocksAndTalksToCoprocessors14And7)
 {
     for (uint8_t rev : {0, 2}) {
@@ -61,10 +54,10 @@ TEST(PxaPwrClk, GuestReadsClocksAndTalksToCoprocessors14And7)
         };
         for (unsigned i = 0; i < std::size(expected); i++)
             EXPECT_EQ(pxaMailbox(soc, 1 + i), expected[i]) << "mailbox word " << 1 + i;
-        EXPECT_EQ(count(err, "Set speed mode (CCCR + cp14 reg6) to 0x00000161 0x00000003\n"), 1u) << err;
-        EXPECT_EQ(count(err, "Someone tried to set processor power mode (cp14 reg7) to 0x00000003\n"), 1u) << err;
-        EXPECT_EQ(count(err, "Someone tried"), 1u) << "idle (1) is not worth a note";
-        EXPECT_EQ(count(err, "Set speed mode"), 1u) << "no frequency change, no note";
+        EXPECT_EQ(countOf(err, "Set speed mode (CCCR + cp14 reg6) to 0x00000161 0x00000003\n"), 1u) << err;
+        EXPECT_EQ(countOf(err, "Someone tried to set processor power mode (cp14 reg7) to 0x00000003\n"), 1u) << err;
+        EXPECT_EQ(countOf(err, "Someone tried"), 1u) << "idle (1) is not worth a note";
+        EXPECT_EQ(countOf(err, "Set speed mode"), 1u) << "no frequency change, no note";
     }
 }
 

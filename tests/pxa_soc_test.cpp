@@ -39,15 +39,25 @@ TEST(PxaSocInit, BusRegionsInTheirOrderPerRevision)
         std::vector<BusRegion> expected = before;
         expected.push_back({0x40000000, 0x2000});  // DMA controller
         if (rev == 2) {
+            expected.push_back({0x58000000, 0xC});      // internal-memory controller
             expected.push_back({0x41500000, 0x4C});     // keypad controller
             expected.push_back({0x5C000000, 0x40000});  // internal SRAM
         }
         expected.insert(expected.end(), after.begin(), after.end());
         expected.insert(expected.end(), uarts[rev].begin(), uarts[rev].end());
         expected.insert(expected.end(), pwrClk.begin(), pwrClk.end());
-        expected.push_back({0x40301680, 0x24});  // I2C
+        expected.push_back({0x40301680, 0x24});     // I2C
+        expected.push_back({0x48000000, 0x4000});   // memory controller
+        expected.push_back({0x40500000, 0x10000});  // AC97 controller
         expected.insert(expected.end(), sspsUdc[rev].begin(), sspsUdc[rev].end());
         expected.push_back({0x40400000, 0x10000});  // I2S
+        expected.push_back({0x40B00000, 0x10});     // PWM0, PWM1
+        expected.push_back({0x40C00000, 0x10});
+        if (rev == 2) {
+            expected.push_back({0x40B00010, 0x10});  // PWM2, PWM3
+            expected.push_back({0x40C00010, 0x10});
+        }
+        expected.push_back({0x41100000, 0x1000});   // MMC host
         expected.push_back({0x44000000, 0x1000});   // LCD controller
         EXPECT_EQ(busRegions(pxaBoot(rev, "pxa_access")->mem), expected) << "rev " << int(rev);
     }

@@ -10,12 +10,16 @@
 #include "device.h"
 #include "keys.h"
 #include "mem.h"
+#include "pxa_AC97.h"
 #include "pxa_DMA.h"
 #include "pxa_GPIO.h"
 #include "pxa_I2C.h"
 #include "pxa_I2S.h"
 #include "pxa_IC.h"
 #include "pxa_LCD.h"
+#include "pxa_MMC.h"
+#include "pxa_MemCtrl.h"
+#include "pxa_PWM.h"
 #include "pxa_PwrClk.h"
 #include "pxa_RTC.h"
 #include "pxa_SSP.h"
@@ -23,6 +27,7 @@
 #include "pxa_UART.h"
 #include "pxa255_DSP.h"
 #include "pxa255_UDC.h"
+#include "pxa270_IMC.h"
 #include "pxa270_KPC.h"
 #include "pxa270_UDC.h"
 #include "pxa270_WMMX.h"
@@ -30,10 +35,12 @@
 #include "vSD.h"
 
 #include <SDL.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
+#include <unistd.h>
 
 static constexpr uint32_t CACHE_TYPE_XSCALE = 0x0B16A16A;
 // SDL_INIT_EVERYTHING: timer, audio, video, events, joystick, haptic, game
@@ -42,7 +49,7 @@ static constexpr uint32_t SDL_INIT_ALL = 0xF231;
 static_assert(SDL_INIT_ALL == SDL_INIT_EVERYTHING);
 
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
-// clear.
+// clear. Each is a multiple of PERIOD_TIMR (socRun relies on it).
 static constexpr uint32_t PERIOD_TIMR = 0x7;
 static constexpr uint32_t PERIOD_SSP = 0xFF;
 static constexpr uint32_t PERIOD_DMA = 0xFF;
@@ -51,8 +58,24 @@ static constexpr uint32_t PERIOD_UART = 0xFF;
 static constexpr uint32_t PERIOD_LCD = 0x1FFF;
 static constexpr uint32_t PERIOD_RTC = 0xFFFFFF;  // 2^24 turns make a second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
+static_assert((PERIOD_SSP & PERIOD_DMA & PERIOD_I2S & PERIOD_UART & PERIOD_LCD & PERIOD_RTC & PERIOD_HOST_EVENT &
+               PERIOD_TIMR) == PERIOD_TIMR);
 
 static bool mMouseDown;
+
+#ifdef ORVEX_REPORT_TURNS
+// Benchmark builds count the turns and print the count when the emulation
+// stops; every stop ends in abort, so the line comes from its signal.
+static uint64_t mTurns;
+
+static void socPrvReportTurns(int)
+{
+    char line[32];
+    const int n = snprintf(line, sizeof line, "turns %llu\n", (unsigned long long)mTurns);
+    if (write(STDERR_FILENO, line, size_t(n)) < 0)
+        return;
+}
+#endif
 
 // Memory starts zeroed, so that every run of a ROM starts from the same state.
 static uint32_t* socPrvAllocSpace(uint32_t size, const char* failMsg)
@@ -72,6 +95,18 @@ static void socPrvRamInit(SoC* soc)
     uint32_t* buf = socPrvAllocSpace(size, "cannot alloc RAM space\n");
     soc->ram = ramInit(soc->mem, RAM_BASE, size, buf);
     soc->ramMirror = ramInit(soc->mem, RAM_BASE + size, size, buf);
+}
+
+// PWM0 and PWM1; the PXA27x adds PWM2 and PWM3 in the upper halves of their
+// blocks.
+static void socPrvPwmInit(SoC* soc, bool gen2)
+{
+    soc->pwm[0] = pxaPwmInit(soc->mem, PXA_PWM0_BASE);
+    soc->pwm[1] = pxaPwmInit(soc->mem, PXA_PWM1_BASE);
+    if (gen2) {
+        soc->pwm[2] = pxaPwmInit(soc->mem, PXA_PWM2_BASE);
+        soc->pwm[3] = pxaPwmInit(soc->mem, PXA_PWM3_BASE);
+    }
 }
 
 // FFUART, HWUART (not on the PXA27x), STUART, BTUART: the order of their
@@ -126,6 +161,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->dma = socDmaInit(soc->mem, soc->ic);
     if (gen2) {
         soc->wmmx = pxa270wmmxInit(soc->cpu);
+        soc->imc = pxaImcInit(soc->mem);
         soc->kpc = pxaKpcInit(soc->mem, soc->ic);
         soc->sram = ramInit(soc->mem, SRAM_BASE, SRAM_SIZE, socPrvAllocSpace(SRAM_SIZE, "cannot alloc SRAM space\n"));
     } else
@@ -136,8 +172,12 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     socPrvUartsInit(soc, gen2);
     soc->pwrClk = pxaPwrClkInit(soc->cpu, soc->mem);
     soc->i2c = socI2cInit(soc->mem, soc->ic, soc->dma);
+    soc->memCtrl = pxaMemCtrlrInit(soc->mem, socRev);
+    soc->ac97 = socAC97Init(soc->mem, soc->ic, soc->dma);
     socPrvSspsAndUdcInit(soc, socRev);
     soc->i2s = socI2sInit(soc->mem, soc->ic, soc->dma);
+    socPrvPwmInit(soc, gen2);
+    soc->mmc = pxaMmcInit(soc->mem, soc->ic, soc->dma);
     soc->lcd = pxaLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
     // Every PXA board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
@@ -148,11 +188,13 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
             fputs("Cannot init vSD", stderr);
             abort();
         }
+        pxaMmcInsert(soc->mmc, soc->vSD);
     }
 
     SocPeriphs sp = {};
     sp.mem = soc->mem;
     sp.gpio = soc->gpio;
+    sp.ac97 = soc->ac97;
     sp.i2c = soc->i2c;
     sp.i2s = soc->i2s;
     sp.ssp = soc->ssp[0];
@@ -223,25 +265,37 @@ void socRun(SoC* soc)
     // The schedule is masks of the counter's low bits, so it runs on unchanged
     // when the counter wraps.
     uint32_t cycles = 0;
+#ifdef ORVEX_REPORT_TURNS
+    signal(SIGABRT, socPrvReportTurns);
+#endif
     for (;;) {
         cycles++;
-        if (!(cycles & PERIOD_TIMR))
+#ifdef ORVEX_REPORT_TURNS
+        mTurns++;
+#endif
+        // Every period is a multiple of the timer's, so on seven turns of
+        // eight one test finds that nothing but the board and the CPU is due.
+        const bool unitsDue = !(cycles & PERIOD_TIMR);
+        if (unitsDue) [[unlikely]] {
             pxaTimrTick(soc->tmr);
-        if (!(cycles & PERIOD_SSP))
-            socPrvSspPeriodic(soc);
-        if (!(cycles & PERIOD_DMA))
-            socDmaPeriodic(soc->dma);
-        if (!(cycles & PERIOD_I2S))
-            socI2sPeriodic(soc->i2s);
-        if (!(cycles & PERIOD_UART))
-            socPrvUartProcess(soc);
+            if (!(cycles & PERIOD_SSP))
+                socPrvSspPeriodic(soc);
+            if (!(cycles & PERIOD_DMA))
+                socDmaPeriodic(soc->dma);
+            if (!(cycles & PERIOD_I2S))
+                socI2sPeriodic(soc->i2s);
+            if (!(cycles & PERIOD_UART))
+                socPrvUartProcess(soc);
+        }
         devicePeriodic(cycles);
-        if (!(cycles & PERIOD_LCD))
-            pxaLcdFrame(soc->lcd);
-        if (!(cycles & PERIOD_RTC))
-            pxaRtcUpdate(soc->rtc);
-        if (!(cycles & PERIOD_HOST_EVENT))
-            socPrvHostEvent(soc);
+        if (unitsDue) [[unlikely]] {
+            if (!(cycles & PERIOD_LCD))
+                pxaLcdFrame(soc->lcd);
+            if (!(cycles & PERIOD_RTC))
+                pxaRtcUpdate(soc->rtc);
+            if (!(cycles & PERIOD_HOST_EVENT))
+                socPrvHostEvent(soc);
+        }
         cpuCycle(soc->cpu);
     }
 }

@@ -93,6 +93,32 @@ reset:
     str     r0, [r5, #OIER]
 .endm
 
+@ LCD channel 0 on one frame descriptor at \desc that loops on itself: a
+@ \width x \height RGB565 frame at \fb, start-of-frame interrupt on. The
+@ controller stays disabled; leaves r0 = \desc and r5 = LCD_BASE.
+.macro LCD_FRAME desc, fb, width, height
+    ldr     r0, =\desc
+    str     r0, [r0]                @ next: itself
+    ldr     r1, =\fb
+    str     r1, [r0, #4]
+    mov     r1, #0
+    str     r1, [r0, #8]
+    ldr     r1, =(1 << 22) | (\width * \height * 2)
+    str     r1, [r0, #12]
+    ldr     r5, =LCD_BASE
+    ldr     r1, =\width - 1
+    str     r1, [r5, #LCCR1]
+    ldr     r1, =\height - 1
+    str     r1, [r5, #LCCR2]
+    mov     r1, #4 << 24            @ 16 bits per pixel
+    str     r1, [r5, #LCCR3]
+    str     r0, [r5, #FDADR0]
+.endm
+
+.macro LCD_SQUARE_FRAME desc, fb, width
+    LCD_FRAME \desc, \fb, \width, \width
+.endm
+
 @ Results go to successive mailbox words through r11.
 .macro RECORD reg
     str     \reg, [r11], #4

@@ -8,7 +8,6 @@
 #define DESC            0xA0000100
 #define FB              0xA0040000
 #define WIDTH           320
-#define FRAME_BYTES     (WIDTH * WIDTH * 2)
 #define FRAMES          130
 
     START
@@ -38,22 +37,7 @@ pixel:
     cmp     r2, #WIDTH
     blo     row
 
-    ldr     r0, =DESC
-    str     r0, [r0]                @ next: itself
-    ldr     r1, =FB
-    str     r1, [r0, #4]
-    mov     r1, #0
-    str     r1, [r0, #8]
-    ldr     r1, =(1 << 22) | FRAME_BYTES    @ start-of-frame interrupt
-    str     r1, [r0, #12]
-
-    ldr     r5, =LCD_BASE
-    ldr     r1, =WIDTH - 1
-    str     r1, [r5, #LCCR1]
-    str     r1, [r5, #LCCR2]
-    mov     r1, #4 << 24            @ 16 bits per pixel
-    str     r1, [r5, #LCCR3]
-    str     r0, [r5, #FDADR0]
+    LCD_SQUARE_FRAME DESC, FB, WIDTH
     ldr     r6, =IC_BASE
     mov     r1, #1 << I_LCD
     str     r1, [r6, #ICMR]

@@ -81,6 +81,14 @@ ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std
     return r;
 }
 
+size_t countOf(const std::string& s, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1))
+        n++;
+    return n;
+}
+
 int freeLoopbackPort()
 {
     const int s = socket(AF_INET, SOCK_STREAM, 0);

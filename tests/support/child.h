@@ -16,5 +16,10 @@ struct ChildResult {
 ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
                      int timeoutSec = 30, const std::string& termOn = {});
 
+// The environment entries that start a program's SDL without a display or
+// sound.
+inline const std::vector<std::string> kHeadlessSdl = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+// How often `what` stands in `s` (a program's output, say).
+size_t countOf(const std::string& s, const std::string& what);
 // A TCP port on the loopback interface that is free at the moment of the call.
 int freeLoopbackPort();

@@ -1,0 +1,12 @@
+// Guest debug-print hooks: with its build switch, a program's CPU prints the
+// output of its ROM's own formatted-print routine on standard error just
+// before the routine runs.
+#pragma once
+
+#include "CPU.h"
+
+#include <cstdint>
+
+// The Palm Zire 72 ROM's print routine (SUPPORT_Z72_PRINTF).
+inline constexpr uint32_t Z72_PRINTF_PC = 0x200959BC;
+void cpuPrvZ72sysPrintf(ArmCpu* cpu);
