@@ -16,19 +16,8 @@ struct RunStop {
 
 SoC* pxaBoot(uint8_t rev, const std::string& guest)
 {
-    // The ROM buffer must outlive the SoC, which lives for the whole process.
-    static std::vector<std::vector<uint8_t>> images;
-    void* pieces[1] = {};
-    uint32_t sizes[1] = {};
-    uint32_t numPieces = 0;
-    if (!guest.empty()) {
-        std::vector<uint8_t>& img = images.emplace_back(guestImage(guest));
-        sizes[0] = uint32_t(img.size());
-        img.resize((img.size() + 63) / 64 * 64, 0xFF);
-        pieces[0] = img.data();
-        numPieces = 1;
-    }
-    return socInit(pieces, sizes, numPieces, 0, nullptr, nullptr, nullptr, -1, rev);
+    GuestRom rom = guestRom(guest);
+    return socInit(rom.pieces, rom.sizes, rom.numPieces, 0, nullptr, nullptr, nullptr, -1, rev);
 }
 
 uint32_t pxaRunUntil(SoC* soc, uint32_t maxTurns, const std::function<bool(uint32_t)>& stop)

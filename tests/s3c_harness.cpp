@@ -54,19 +54,8 @@ void addProbe(SoC* soc)
 
 SoC* s3cBoot(const std::string& guest)
 {
-    // The ROM buffer must outlive the SoC, which lives for the whole process.
-    static std::vector<std::vector<uint8_t>> images;
-    void* pieces[1] = {};
-    uint32_t sizes[1] = {};
-    uint32_t numPieces = 0;
-    if (!guest.empty()) {
-        std::vector<uint8_t>& img = images.emplace_back(guestImage(guest));
-        sizes[0] = uint32_t(img.size());
-        img.resize((img.size() + 63) / 64 * 64, 0xFF);
-        pieces[0] = img.data();
-        numPieces = 1;
-    }
-    SoC* soc = socInit(pieces, sizes, numPieces, 0, nullptr, nullptr, nullptr, -1, kRev);
+    GuestRom rom = guestRom(guest);
+    SoC* soc = socInit(rom.pieces, rom.sizes, rom.numPieces, 0, nullptr, nullptr, nullptr, -1, kRev);
     addProbe(soc);
     return soc;
 }
