@@ -26,6 +26,7 @@ void unitRegionAdd(ArmMem* mem, uint32_t pa, uint32_t sz, ArmMemAccessF aF, void
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 template <typename T>
@@ -37,4 +38,25 @@ T* unitAlloc(const char* failMsg)
         abort();
     }
     return p;
+}
+
+// The decoder of a register block that takes word accesses only: the size
+// check with its line, then the unit's register read or write at the offset
+// from `base`; either refuses a register it does not have by returning false.
+template <typename Unit>
+bool unitWordAccess(const char* accessF, Unit* unit, uint32_t base, uint32_t pa, uint_fast8_t size, bool write,
+                    void* buf, bool (*regRead)(const Unit*, uint32_t, uint32_t*),
+                    bool (*regWrite)(Unit*, uint32_t, uint32_t))
+{
+    if (size != 4)
+        return unitBadAccess(accessF, write, size, pa);
+    uint32_t v;
+    if (write) {
+        memcpy(&v, buf, 4);
+        return regWrite(unit, pa - base, v);
+    }
+    if (!regRead(unit, pa - base, &v))
+        return false;
+    memcpy(buf, &v, 4);
+    return true;
 }

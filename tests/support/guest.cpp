@@ -15,3 +15,17 @@ std::vector<uint8_t> guestImage(const std::string& name)
     EXPECT_TRUE(f.good()) << "guest image " << guestPath(name) << " missing";
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
+
+GuestRom guestRom(const std::string& name)
+{
+    static std::vector<std::vector<uint8_t>> images;
+    GuestRom rom = {};
+    if (name.empty())
+        return rom;
+    std::vector<uint8_t>& img = images.emplace_back(guestImage(name));
+    rom.sizes[0] = uint32_t(img.size());
+    img.resize((img.size() + 63) / 64 * 64, 0xFF);
+    rom.pieces[0] = img.data();
+    rom.numPieces = 1;
+    return rom;
+}
