@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -17,7 +18,9 @@ const std::vector<std::string> kHeadless = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIOD
 
 std::string writeImage(const std::string& name, const std::vector<uint8_t>& img)
 {
-    const std::string path = testing::TempDir() + name + "_" + std::to_string(kRev) + ".nand";
+    // Per process: CTest runs the tests of this file in parallel.
+    const std::string path =
+        testing::TempDir() + name + "_" + std::to_string(kRev) + "_" + std::to_string(getpid()) + ".nand";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(img.data()), std::streamsize(img.size()));
     return path;
 }
