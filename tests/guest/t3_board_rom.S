@@ -1,0 +1,125 @@
+@ A ROM for orvex-t3 that looks at the board as the Tungsten T3 ROM finds it
+@ and reports through the semihosting call:
+@     t3 gpio 0000500e bat 0a7e sd 2600
+@ the levels of the fixed inputs (GPIOs 1, 2, 3, 12 and 14; GPIO 2 low with
+@ an SD card), the TSC2101's battery conversion over SSP1 (chip select on
+@ GPIO 24) and the W86L488's GPIO register, which shows the card too.
+    .syntax unified
+#include "pxa_guest.h"
+
+#define GPIO_BASE       0x40E00000
+#define GPLR0           0x00
+#define GPDR0           0x0C
+#define GPSR0           0x18
+#define GPCR0           0x24
+#define FIXED_INPUTS    ((1 << 1) | (1 << 2) | (1 << 3) | (1 << 12) | (1 << 14))
+#define SSP_BASE        0x41000000
+#define SSCR0           0x00
+#define SSSR            0x08
+#define SSDR            0x10
+#define SSSR_RNE        0x08
+#define CS              (1 << 24)
+#define W86L488_GPIO    0x08000008
+#define LINE            0xA0001000
+
+#define TSC_W(pg, reg)  (((pg) << 11) | ((reg) << 5))
+#define TSC_R(pg, reg)  (0x8000 | TSC_W(pg, reg))
+#define ADC_BATTERY     (6 << 10)
+
+    START
+    ldr     r4, =GPIO_BASE
+    ldr     r5, =SSP_BASE
+    mov     r0, #CS
+    str     r0, [r4, #GPSR0]
+    str     r0, [r4, #GPDR0]
+    ldr     r0, =0x8F                   @ 16-bit frames, port enabled
+    str     r0, [r5, #SSCR0]
+
+    ldr     r1, =TSC_W(1, 0)
+    mov     r2, #ADC_BATTERY
+    bl      tsc_xfer
+    ldr     r1, =TSC_R(0, 5)            @ BAT1
+    bl      tsc_xfer
+    mov     r9, r0
+
+    ldr     r8, =LINE
+    adr     r1, s_gpio
+    bl      append
+    ldr     r0, [r4, #GPLR0]
+    ldr     r1, =FIXED_INPUTS
+    and     r0, r0, r1
+    mov     r1, #8
+    bl      hex
+    adr     r1, s_bat
+    bl      append
+    mov     r0, r9
+    mov     r1, #4
+    bl      hex
+    adr     r1, s_sd
+    bl      append
+    ldr     r0, =W86L488_GPIO
+    ldrh    r0, [r0]
+    mov     r1, #4
+    bl      hex
+    adr     r1, s_end
+    bl      append
+    mov     r0, #0
+    strb    r0, [r8]
+    ldr     r1, =LINE
+    mov     r0, #4
+    swi     0x123456
+    b       .
+
+@ Selects the chip (a falling edge on its chip select), sends the command in
+@ r1 and then the data word in r2; returns the chip's answer to the data word.
+tsc_xfer:
+    push    {lr}
+    mov     r0, #CS
+    str     r0, [r4, #GPCR0]
+    str     r0, [r4, #GPSR0]
+    mov     r0, r1
+    bl      ssp_xfer
+    mov     r0, r2
+    bl      ssp_xfer
+    pop     {pc}
+
+ssp_xfer:
+    str     r0, [r5, #SSDR]
+1:  ldr     r0, [r5, #SSSR]
+    tst     r0, #SSSR_RNE
+    beq     1b
+    ldr     r0, [r5, #SSDR]
+    bx      lr
+
+@ Appends the string at r1 at r8.
+append:
+    ldrb    r0, [r1], #1
+    cmp     r0, #0
+    strbne  r0, [r8], #1
+    bne     append
+    bx      lr
+
+@ Appends the low r1 hex digits of r0 at r8.
+hex:
+    subs    r1, r1, #1
+    bxmi    lr
+    mov     r2, r1, lsl #2
+    mov     r2, r0, lsr r2
+    and     r2, r2, #15
+    cmp     r2, #10
+    addlo   r2, r2, #'0'
+    addhs   r2, r2, #'a' - 10
+    strb    r2, [r8], #1
+    b       hex
+
+irq_handler:
+fiq_handler:
+und_handler:
+    b       .
+
+s_gpio: .asciz  "t3 gpio "
+s_bat:  .asciz  " bat "
+s_sd:   .asciz  " sd "
+s_end:  .asciz  "\n"
+    .align  2
+    .ltorg
