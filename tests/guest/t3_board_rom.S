@@ -15,12 +15,8 @@
 #define FIXED_INPUTS    ((1 << 1) | (1 << 2) | (1 << 3) | (1 << 12) | (1 << 14))
 #define SSP_BASE        0x41000000
 #define SSCR0           0x00
-#define SSSR            0x08
-#define SSDR            0x10
-#define SSSR_RNE        0x08
 #define CS              (1 << 24)
 #define W86L488_GPIO    0x08000008
-#define LINE            0xA0001000
 
 #define TSC_W(pg, reg)  (((pg) << 11) | ((reg) << 5))
 #define TSC_R(pg, reg)  (0x8000 | TSC_W(pg, reg))
@@ -42,7 +38,7 @@
     bl      tsc_xfer
     mov     r9, r0
 
-    ldr     r8, =LINE
+    bl      report_begin
     adr     r1, s_gpio
     bl      append
     ldr     r0, [r4, #GPLR0]
@@ -61,13 +57,7 @@
     ldrh    r0, [r0]
     mov     r1, #4
     bl      hex
-    adr     r1, s_end
-    bl      append
-    mov     r0, #0
-    strb    r0, [r8]
-    ldr     r1, =LINE
-    mov     r0, #4
-    swi     0x123456
+    bl      report_end
     b       .
 
 @ Selects the chip (a falling edge on its chip select), sends the command in
@@ -83,35 +73,6 @@ tsc_xfer:
     bl      ssp_xfer
     pop     {pc}
 
-ssp_xfer:
-    str     r0, [r5, #SSDR]
-1:  ldr     r0, [r5, #SSSR]
-    tst     r0, #SSSR_RNE
-    beq     1b
-    ldr     r0, [r5, #SSDR]
-    bx      lr
-
-@ Appends the string at r1 at r8.
-append:
-    ldrb    r0, [r1], #1
-    cmp     r0, #0
-    strbne  r0, [r8], #1
-    bne     append
-    bx      lr
-
-@ Appends the low r1 hex digits of r0 at r8.
-hex:
-    subs    r1, r1, #1
-    bxmi    lr
-    mov     r2, r1, lsl #2
-    mov     r2, r0, lsr r2
-    and     r2, r2, #15
-    cmp     r2, #10
-    addlo   r2, r2, #'0'
-    addhs   r2, r2, #'a' - 10
-    strb    r2, [r8], #1
-    b       hex
-
 irq_handler:
 fiq_handler:
 und_handler:
@@ -120,6 +81,5 @@ und_handler:
 s_gpio: .asciz  "t3 gpio "
 s_bat:  .asciz  " bat "
 s_sd:   .asciz  " sd "
-s_end:  .asciz  "\n"
     .align  2
     .ltorg
