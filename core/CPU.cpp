@@ -14,6 +14,13 @@
 #include <cstdio>
 #include <utility>
 
+// Forgets every entry of the direct-access cache when the bus's generation
+// wraps, so that no entry made under an old generation can come back.
+static void cpuPrvDirectWrap(void* data)
+{
+    memset(static_cast<ArmCpu*>(data)->direct, 0, sizeof(ArmCpu::direct));
+}
+
 ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort, uint32_t cpuid, uint32_t cacheId)
 {
     ArmCpu* cpu = unitAlloc<ArmCpu>("cannot alloc CPU");
@@ -23,6 +30,8 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     cpu->I = true;
     cpu->F = true;
     cpu->mem = mem;
+    mem->directWrap = cpuPrvDirectWrap;
+    mem->directWrapData = cpu;
     // With a port the stub waits here until a debugger connects.
     cpu->debugStub = gdbStubInit(cpu, debugPort);
     cpu->mmu = mmuInit(mem, xscale);
@@ -113,6 +122,28 @@ bool cpuPrvMemFault(ArmCpu* cpu, uint32_t vaddr, uint_fast8_t size, bool write, 
     return false;
 }
 
+void cpuPrvDirectFill(ArmCpu* cpu, ArmCpuDirectKind kind, bool priviledged, uint32_t mva, uint32_t pa)
+{
+    // The block offsets of mva and pa agree: translations map aligned blocks.
+    if (uint8_t* host = memDirectBlock(cpu->mem, pa, kind == CPU_DIRECT_WRITE))
+        cpuPrvDirectEntry(cpu, kind, priviledged, mva) = ArmCpuDirect{cpuPrvDirectKey(cpu, mva), host};
+}
+
+bool cpuPrvMemSlow(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bool write, bool priviledged,
+                   uint_fast8_t* fsrP, uint_fast8_t memAccessFlags)
+{
+    const uint32_t mva = cpuPrvFcse(cpu, vaddr);
+    const bool quiet = memAccessFlags & MEM_ACCCESS_FLAG_NOERROR;
+    uint32_t pa;
+    uint_fast8_t fsr = 0;
+    if (!mmuTranslate(cpu->mmu, mva, priviledged, write, &pa, &fsr, nullptr, quiet))
+        return cpuPrvMemFault(cpu, vaddr, size, write, fsrP, fsr, memAccessFlags);
+    if (size <= 8 && !quiet)
+        cpuPrvDirectFill(cpu, write ? CPU_DIRECT_WRITE : CPU_DIRECT_READ, priviledged, mva, pa);
+    return memAccess(cpu->mem, pa, size, (write ? MEM_ACCESS_TYPE_WRITE : MEM_ACCESS_TYPE_READ) | memAccessFlags,
+                     buf);
+}
+
 bool cpuMemOpExternal(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bool write)
 {
     return cpuPrvMemOpEx(cpu, buf, vaddr, size, write, true, nullptr, MEM_ACCCESS_FLAG_NOERROR);
@@ -194,14 +225,30 @@ static inline uint32_t cpuPrvStepStart(ArmCpu* cpu, bool thumb)
     return cpu->curInstrPC;
 }
 
-// Fetches `sz` instruction bytes at the PC through the instruction cache; a
-// fault takes the prefetch abort. (The cache ignores the PC's bits below the
-// instruction size, so a misaligned PC fetches safely from the aligned slot.)
-static inline bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileged, void* buf)
+// Fetches `sz` instruction bytes at the PC: an instruction-cache line, else
+// an uncached fetch from a block of the direct-access cache (see
+// cpuPrvMemOpEx for its invariant; uncached fetches are plain bus reads), else
+// the cache's full road, which fills that cache when the fetch came from the
+// bus uncached. A fault takes the prefetch abort. The fetch unit ignores the
+// PC's bits below the instruction size.
+[[gnu::always_inline]] static inline bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileged,
+                                                      void* buf)
 {
-    uint_fast8_t fsr = 0;
-    if (icacheFetch(cpu->ic, cpuPrvFcse(cpu, pc), sz, privileged, &fsr, buf)) [[likely]]
+    const uint32_t va = cpuPrvFcse(cpu, pc) & ~uint32_t(sz - 1);
+    if (icacheHit(cpu->ic, va, sz, privileged, buf))
         return true;
+    const ArmCpuDirect& d = cpuPrvDirectEntry(cpu, CPU_DIRECT_FETCH, privileged, va);
+    if (d.key == cpuPrvDirectKey(cpu, va)) [[likely]] {
+        memcpy(buf, d.host + (va & (MEM_DIRECT_BLOCK - 1)), sz);
+        return true;
+    }
+    uint_fast8_t fsr = 0;
+    IcacheUncached uncached{};
+    if (icacheFetch(cpu->ic, va, sz, privileged, &fsr, buf, &uncached)) [[likely]] {
+        if (uncached.valid)
+            cpuPrvDirectFill(cpu, CPU_DIRECT_FETCH, privileged, va, uncached.pa);
+        return true;
+    }
     cpuPrvHandleMemErr(cpu, pc, sz, false, true, fsr);
     return false;
 }

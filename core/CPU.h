@@ -62,6 +62,17 @@ struct ArmCoprocessor {
     void* userData;
 };
 
+// One entry of the CPU's direct-access cache (see cpuPrvMemOpEx): a block
+// of MEM_DIRECT_BLOCK virtual (FCSE-relocated) addresses whose accesses of
+// one kind and privilege translate to a block the bus serves directly.
+struct ArmCpuDirect {
+    uint64_t key;   // bus direct generation << 32 | virtual block address
+    uint8_t* host;  // host address of the block's first byte
+};
+
+#define CPU_DIRECT_ENTRIES 256
+enum ArmCpuDirectKind { CPU_DIRECT_READ = 0, CPU_DIRECT_WRITE = 1, CPU_DIRECT_FETCH = 2 };
+
 struct ArmBankedRegs {
     uint32_t R13, R14, SPSR;
 };
@@ -87,6 +98,7 @@ struct ArmCpu {
     ArmMem* mem;
     ArmCP15* cp15;
     stub* debugStub;
+    ArmCpuDirect direct[3][2][CPU_DIRECT_ENTRIES];  // by kind, then privileged
 };
 
 ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort, uint32_t cpuid, uint32_t cacheId);

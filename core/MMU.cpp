@@ -4,6 +4,13 @@
 // permission checks, so a faulting access leaves its entry behind, and the
 // TLB is only ever flushed whole (table base write, c8 operations). Domain
 // access is checked on every access, so DACR writes need no flush.
+//
+// The CPU keeps the outcome of successful translations beside its direct
+// pointers (cpuPrvMemOpEx, cpuPrvFetch) and reuses it without asking again.
+// That is exact as long as a repeated lookup would hit the same entry first
+// and change nothing, so everything that could make it differ raises the
+// bus's direct generation: a TLB fill or flush, a hit on a bucket's second
+// way (the probe order changes), and the domain, S and R settings.
 #include "MMU.h"
 
 #include "util.h"
@@ -62,6 +69,7 @@ bool mmuIsOn(ArmMmu* mmu) { return mmu->transTablPA != MMU_DISABLED_TTP; }
 
 void mmuTlbFlush(ArmMmu* mmu)
 {
+    memDirectChanged(mmu->mem);
     for (unsigned i = 0; i < MMU_TLB_BUCKET_NUM; i++) {
         for (ArmPrvTlb& e : mmu->tlb[i])
             e.sz = 0;
@@ -76,9 +84,23 @@ void mmuSetTTP(ArmMmu* mmu, uint32_t ttp)
     mmu->transTablPA = ttp;
 }
 
-void mmuSetS(ArmMmu* mmu, bool on) { mmu->S = on; }
-void mmuSetR(ArmMmu* mmu, bool on) { mmu->R = on; }
-void mmuSetDomainCfg(ArmMmu* mmu, uint32_t val) { mmu->domainCfg = val; }
+void mmuSetS(ArmMmu* mmu, bool on)
+{
+    mmu->S = on;
+    memDirectChanged(mmu->mem);
+}
+
+void mmuSetR(ArmMmu* mmu, bool on)
+{
+    mmu->R = on;
+    memDirectChanged(mmu->mem);
+}
+
+void mmuSetDomainCfg(ArmMmu* mmu, uint32_t val)
+{
+    mmu->domainCfg = val;
+    memDirectChanged(mmu->mem);
+}
 uint32_t mmuGetDomainCfg(ArmMmu* mmu) { return mmu->domainCfg; }
 
 static unsigned mmuPrvHash(uint32_t adr) { return ((adr >> 10) ^ (adr >> 15) ^ (adr >> 20)) & (MMU_TLB_BUCKET_NUM - 1); }
@@ -184,10 +206,12 @@ static ArmPrvTlb* mmuPrvLookup(ArmMmu* mmu, uint32_t adr, bool quiet, uint_fast8
         return &ways[first];
     if (adr - ways[first ^ 1].va < ways[first ^ 1].sz) {
         mmu->readPos[bucket] = first ^ 1;
+        memDirectChanged(mmu->mem);
         return &ways[first ^ 1];
     }
 
     ArmPrvTlb walked{};
+    memDirectChanged(mmu->mem);
     *fsr = mmuPrvWalk(mmu, adr, quiet, &walked);
     if (*fsr)
         return nullptr;

@@ -33,6 +33,12 @@ static bool ramAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool writ
     }
 }
 
+static uint8_t* ramDirectF(void* userData, uint32_t pa, bool)
+{
+    ArmRam* ram = static_cast<ArmRam*>(userData);
+    return reinterpret_cast<uint8_t*>(ram->buf) + (pa - ram->adr);
+}
+
 ArmRam* ramInit(ArmMem* mem, uint32_t adr, uint32_t sz, uint32_t* buf)
 {
     ArmRam* ram = new (std::nothrow) ArmRam{adr, sz, buf};
@@ -44,5 +50,7 @@ ArmRam* ramInit(ArmMem* mem, uint32_t adr, uint32_t sz, uint32_t* buf)
         fprintf(stderr, "cannot add RAM at 0x%08x to MEM\n", (unsigned)adr);
         abort();
     }
+    // Reads and writes of up to 8 bytes copy plainly; they may bypass ramAccessF.
+    memRegionSetDirect(mem, adr, ramDirectF);
     return ram;
 }

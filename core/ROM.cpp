@@ -175,6 +175,20 @@ static bool romPrvCommand(ArmRom* rom, uint_fast8_t size, const void* buf)
     }
 }
 
+static bool romPrvArrayMode(const ArmRom* rom)
+{
+    return rom->mode == StrataFlashNormal || rom->mode == StrataFlashSetReadConfigRegister;
+}
+
+// Array reads copy plainly and may bypass romAccessF; writes never do.
+static uint8_t* romDirectF(void* userData, uint32_t pa, bool write)
+{
+    const ArmRomPiece* piece = static_cast<const ArmRomPiece*>(userData);
+    if (write || !romPrvArrayMode(piece->rom))
+        return nullptr;
+    return reinterpret_cast<uint8_t*>(piece->buf) + (pa - piece->base);
+}
+
 static bool romAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
 {
     ArmRomPiece* piece = static_cast<ArmRomPiece*>(userData);
@@ -187,25 +201,40 @@ static bool romAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool writ
         switch (rom->chipType) {
         case RomWriteIgnore: return true;
         case RomWriteError: return false;
-        default: return romPrvCommand(rom, size, buf);
+        default: {
+            const bool wasArray = romPrvArrayMode(rom);
+            const bool ok = romPrvCommand(rom, size, buf);
+            if (romPrvArrayMode(rom) != wasArray)
+                memDirectChanged(rom->mem);
+            return ok;
+        }
         }
     }
-    if (rom->mode != StrataFlashNormal && rom->mode != StrataFlashSetReadConfigRegister)
-        return romPrvQueryRead(rom, pa, size, buf);
+    if (!romPrvArrayMode(rom)) {
+        const bool ok = romPrvQueryRead(rom, pa, size, buf);
+        if (romPrvArrayMode(rom))  // a status read returns to array mode
+            memDirectChanged(rom->mem);
+        return ok;
+    }
 
+    // Fixed-size moves, so each case compiles to plain loads and stores.
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(piece->buf) + offset;
     switch (size) {
-    case 1: case 2: case 4: case 8: case 16: case 32: case 64:
-        memcpy(buf, reinterpret_cast<const uint8_t*>(piece->buf) + offset, size);
-        return true;
-    default:
-        return false;
+    case 1: memcpy(buf, p, 1); return true;
+    case 2: memcpy(buf, p, 2); return true;
+    case 4: memcpy(buf, p, 4); return true;
+    case 8: memcpy(buf, p, 8); return true;
+    case 16: memcpy(buf, p, 16); return true;
+    case 32: memcpy(buf, p, 32); return true;
+    case 64: memcpy(buf, p, 64); return true;
+    default: return false;
     }
 }
 
 ArmRom* romInit(ArmMem* mem, uint32_t adr, void** pieces, const uint32_t* pieceSizes, uint32_t numPieces,
                 RomChipType chipType)
 {
-    ArmRom* rom = new (std::nothrow) ArmRom{adr, chipType, StrataFlashNormal, 0xFFC7};
+    ArmRom* rom = new (std::nothrow) ArmRom{mem, adr, chipType, StrataFlashNormal, 0xFFC7};
     if (!rom) {
         fprintf(stderr, "cannot alloc ROM at 0x%08x", (unsigned)adr);
         abort();
@@ -225,6 +254,7 @@ ArmRom* romInit(ArmMem* mem, uint32_t adr, void** pieces, const uint32_t* pieceS
             fprintf(stderr, "cannot add ROM piece at 0x%08x to MEM\n", (unsigned)base);
             abort();
         }
+        memRegionSetDirect(mem, base, romDirectF);
         base += piece->size;
     }
     return rom;

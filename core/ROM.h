@@ -24,6 +24,7 @@ enum StrataFlashMode {
 };
 
 struct ArmRom {
+    ArmMem* mem;     // told when array reads stop or start being direct
     uint32_t start;  // identifier, CFI and status reads are indexed from here
     RomChipType chipType;
     StrataFlashMode mode;

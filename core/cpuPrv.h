@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #ifdef SUPPORT_Z72_PRINTF
 #include "CPUprintf.h"
@@ -89,10 +90,58 @@ void cpuPrvHandleMemErr(ArmCpu* cpu, uint32_t addr, uint_fast8_t sz, bool write,
 bool cpuPrvMemFault(ArmCpu* cpu, uint32_t vaddr, uint_fast8_t size, bool write, uint_fast8_t* fsrP,
                     uint_fast8_t fsr, uint_fast8_t memAccessFlags);
 
+// The fast path of guest memory accesses, for data here and for
+// instruction fetches in cpuPrvFetch: the direct-access cache.
+//
+// An entry remembers that accesses of one kind (read, write, uncached fetch)
+// and privilege to a 1 KB block of virtual addresses last translated without
+// a fault to a block that the bus serves straight from host memory (RAM, the
+// ROM in array mode). Reusing it is exact, without asking the MMU or the bus
+// again, because of this invariant: the entry is valid only while the bus's
+// direct generation is the one it was made under, and that generation is
+// raised by everything that could change the outcome: every TLB fill, flush
+// and change of probe order, the domain, S and R settings, turning the MMU
+// on or off (a flush), and the ROM leaving or entering array mode (MMU.cpp,
+// ROM.cpp). A translation covers whole aligned blocks of 1 KB or more, so one
+// translated address stands for its whole block; the bus hands out a block
+// only when it lies wholly inside one region (memDirectBlock). Accesses with
+// the debugger's no-error flag, of more than 8 bytes, and anything that
+// faults always take the full road (cpuPrvMemSlow), which also fills entries.
+inline ArmCpuDirect& cpuPrvDirectEntry(ArmCpu* cpu, ArmCpuDirectKind kind, bool priviledged, uint32_t mva)
+{
+    return cpu->direct[kind][priviledged][(mva / MEM_DIRECT_BLOCK) & (CPU_DIRECT_ENTRIES - 1)];
+}
+
+inline uint64_t cpuPrvDirectKey(const ArmCpu* cpu, uint32_t mva)
+{
+    return uint64_t(cpu->mem->directGen) << 32 | (mva & ~(MEM_DIRECT_BLOCK - 1));
+}
+
+// After a successful translation of `mva` to `pa`: remembers the block when
+// the bus serves it directly.
+void cpuPrvDirectFill(ArmCpu* cpu, ArmCpuDirectKind kind, bool priviledged, uint32_t mva, uint32_t pa);
+
+// Fixed-size moves for the sizes of the fast path.
+[[gnu::always_inline]] inline void cpuPrvDirectCopy(uint8_t* host, void* buf, uint_fast8_t size, bool write)
+{
+    switch (size) {
+    case 1: write ? memcpy(host, buf, 1) : memcpy(buf, host, 1); break;
+    case 2: write ? memcpy(host, buf, 2) : memcpy(buf, host, 2); break;
+    case 4: write ? memcpy(host, buf, 4) : memcpy(buf, host, 4); break;
+    case 8: write ? memcpy(host, buf, 8) : memcpy(buf, host, 8); break;
+    }
+}
+
+// The full road of a data access after the alignment test: translation, the
+// bus, and the direct-access cache's fill.
+bool cpuPrvMemSlow(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bool write, bool priviledged,
+                   uint_fast8_t* fsrP, uint_fast8_t memAccessFlags);
+
 // One data access by virtual address: watchpoints, strict alignment, FCSE,
 // translation, bus. False on an alignment or MMU fault (status in *fsrP).
-inline bool cpuPrvMemOpEx(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bool write, bool priviledged,
-                          uint_fast8_t* fsrP, uint_fast8_t memAccessFlags)
+[[gnu::always_inline]] inline bool cpuPrvMemOpEx(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size,
+                                                bool write, bool priviledged, uint_fast8_t* fsrP,
+                                                uint_fast8_t memAccessFlags)
 {
     if (cpuPrvDebuggerAttached(cpu))
         gdbStubReportMemAccess(cpu->debugStub, vaddr, size, write);
@@ -100,17 +149,20 @@ inline bool cpuPrvMemOpEx(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t s
     // says; sizes that are not a power of two fail the same test.
     if ((size - 1u) & (vaddr | size))
         return cpuPrvMemFault(cpu, vaddr, size, write, fsrP, 1, memAccessFlags);
-    uint32_t pa;
-    uint_fast8_t fsr = 0;
-    if (!mmuTranslate(cpu->mmu, cpuPrvFcse(cpu, vaddr), priviledged, write, &pa, &fsr, nullptr,
-                      memAccessFlags & MEM_ACCCESS_FLAG_NOERROR))
-        return cpuPrvMemFault(cpu, vaddr, size, write, fsrP, fsr, memAccessFlags);
-    return memAccess(cpu->mem, pa, size, (write ? MEM_ACCESS_TYPE_WRITE : MEM_ACCESS_TYPE_READ) | memAccessFlags,
-                     buf);
+    if (size <= 8 && !(memAccessFlags & MEM_ACCCESS_FLAG_NOERROR)) {
+        const uint32_t mva = cpuPrvFcse(cpu, vaddr);
+        const ArmCpuDirect& d =
+            cpuPrvDirectEntry(cpu, write ? CPU_DIRECT_WRITE : CPU_DIRECT_READ, priviledged, mva);
+        if (d.key == cpuPrvDirectKey(cpu, mva)) [[likely]] {
+            cpuPrvDirectCopy(d.host + (mva & (MEM_DIRECT_BLOCK - 1)), buf, size, write);
+            return true;
+        }
+    }
+    return cpuPrvMemSlow(cpu, buf, vaddr, size, write, priviledged, fsrP, memAccessFlags);
 }
 
-inline bool cpuPrvMemOp(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bool write, bool priviledged,
-                        uint_fast8_t* fsrP)
+[[gnu::always_inline]] inline bool cpuPrvMemOp(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bool write,
+                                              bool priviledged, uint_fast8_t* fsrP)
 {
     return cpuPrvMemOpEx(cpu, buf, vaddr, size, write, priviledged, fsrP, 0);
 }

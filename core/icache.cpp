@@ -10,28 +10,6 @@
 
 #include <cstring>
 
-#define ICACHE_L 5
-#define ICACHE_S 11
-#define ICACHE_A 1
-#define ICACHE_LINE_SZ (1u << ICACHE_L)
-#define ICACHE_BUCKET_NUM (1u << ICACHE_S)
-#define ICACHE_BUCKET_SZ ICACHE_A
-#define ICACHE_ADDR_MASK (~(ICACHE_LINE_SZ - 1))
-#define ICACHE_USED_MASK 1u
-#define ICACHE_PRIV_MASK 2u
-
-struct icacheLine {
-    uint32_t info;  // line address | used | filled-by-privileged
-    uint8_t data[ICACHE_LINE_SZ];
-};
-
-struct icache {
-    ArmMem* mem;
-    ArmMmu* mmu;
-    icacheLine lines[ICACHE_BUCKET_NUM][ICACHE_BUCKET_SZ];
-    uint8_t ptr[ICACHE_BUCKET_NUM];  // way to replace next; always 0 with one way
-};
-
 icache* icacheInit(ArmMem* mem, ArmMmu* mmu)
 {
     icache* ic = unitAlloc<icache>("cannot alloc icache");
@@ -46,6 +24,7 @@ void icacheInval(icache* ic)
 {
     memset(ic->lines, 0, sizeof ic->lines);
     memset(ic->ptr, 0, sizeof ic->ptr);
+    ic->filled = false;
 }
 
 void icacheInvalAddr(icache* ic, uint32_t va)
@@ -55,21 +34,18 @@ void icacheInvalAddr(icache* ic, uint32_t va)
         line.info = 0;
 }
 
-bool icacheFetch(icache* ic, uint32_t va, uint_fast8_t sz, bool priviledged, uint_fast8_t* fsrP, void* buf)
+bool icacheFetch(icache* ic, uint32_t va, uint_fast8_t sz, bool priviledged, uint_fast8_t* fsrP, void* buf,
+                 IcacheUncached* uncached)
 {
     // The fetch unit ignores the address bits below the instruction size, so
     // a misaligned PC can never read past a line or a bus region.
     va &= ~uint32_t(sz - 1);
+    if (icacheHit(ic, va, sz, priviledged, buf))
+        return true;
     const uint32_t lineAddr = va & ICACHE_ADDR_MASK;
     const uint32_t offset = va & (ICACHE_LINE_SZ - 1);
     const unsigned set = icachePrvHash(va);
     icacheLine& line = ic->lines[set][0];
-
-    if ((line.info & ~ICACHE_PRIV_MASK) == (lineAddr | ICACHE_USED_MASK) &&
-        (priviledged || !(line.info & ICACHE_PRIV_MASK))) {
-        memcpy(buf, line.data + offset, sz);
-        return true;
-    }
 
     ic->ptr[set] = 0;
     uint32_t pa;
@@ -79,9 +55,12 @@ bool icacheFetch(icache* ic, uint32_t va, uint_fast8_t sz, bool priviledged, uin
     if (mmuIsOn(ic->mmu) && (mappingInfo & MMU_MAPPING_CACHEABLE)) {
         memAccess(ic->mem, pa, ICACHE_LINE_SZ, MEM_ACCESS_TYPE_READ, line.data);
         line.info = lineAddr | ICACHE_USED_MASK | (priviledged ? ICACHE_PRIV_MASK : 0);
+        ic->filled = true;
         memcpy(buf, line.data + offset, sz);
         return true;
     }
     memAccess(ic->mem, pa + offset, sz, MEM_ACCESS_TYPE_READ, buf);
+    if (uncached)
+        *uncached = IcacheUncached{true, pa + offset};
     return true;
 }

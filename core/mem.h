@@ -16,17 +16,37 @@
 // it, bytes in guest (address) order. False refuses the access (a bus error).
 typedef bool (*ArmMemAccessF)(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf);
 
+// Direct access: the host address of the guest byte at `pa`, when every
+// access of up to 8 bytes to the block [pa, pa + MEM_DIRECT_BLOCK) may be
+// served from host memory with exactly the effect of the access function
+// (RAM; the ROM while it reads array data); null otherwise.
+#define MEM_DIRECT_BLOCK 0x400u
+typedef uint8_t* (*ArmMemDirectF)(void* userData, uint32_t pa, bool write);
+
 struct ArmMemRegion {
     uint32_t pa;
     uint32_t sz;  // 0 marks a free slot
     ArmMemAccessF aF;
     void* uD;
+    ArmMemDirectF dF;  // null: never direct
 };
 
 struct ArmMem {
     ArmMemRegion regions[NUM_MEM_REGIONS];
+    // Raised whenever a direct pointer handed out may have gone stale or a
+    // translation the CPU keeps beside it may have changed (memDirectChanged).
+    // Never 0; when it wraps, `directWrap` is called to forget everything.
+    uint32_t directGen;
+    void (*directWrap)(void* data);
+    void* directWrapData;
 };
 
 ArmMem* memInit();
 bool memRegionAdd(ArmMem* mem, uint32_t pa, uint32_t sz, ArmMemAccessF aF, void* uD);
+// Gives the region at `pa` its direct-access function.
+void memRegionSetDirect(ArmMem* mem, uint32_t pa, ArmMemDirectF dF);
 bool memAccess(ArmMem* mem, uint32_t addr, uint_fast8_t size, uint_fast8_t accessType, void* buf);
+// The host address of the block holding `pa` (aligned down to
+// MEM_DIRECT_BLOCK), or null when that block is not served directly.
+uint8_t* memDirectBlock(ArmMem* mem, uint32_t pa, bool write);
+void memDirectChanged(ArmMem* mem);

@@ -5,7 +5,7 @@ ORVEX_PACKAGES=(
   libsdl2-dev
   googletest libgtest-dev
   gcc-arm-none-eabi binutils-arm-none-eabi
-  qemu-user gdb-multiarch
+  qemu-user qemu-system-arm gdb-multiarch
   xvfb x11-apps imagemagick xdotool
 )
 

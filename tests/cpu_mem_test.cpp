@@ -318,3 +318,56 @@ TEST(CpuSwap, WriteFaultLeavesDestination)
     m.setReg(16, 0x10);
     EXPECT_EQ(m.reg(0), 0xD0D0u);
 }
+
+// The CPU serves repeated accesses to RAM and ROM from host memory without
+// asking the MMU again; these show that nothing observable changes by it.
+TEST(CpuDirectAccess, StoredCodeRunsAtOnceUnlessCached)
+{
+    for (const bool mmu : {false, true}) {
+        GuestMachine m("cpu_mem");
+        if (mmu)
+            mapSections(m, 3);  // non-cacheable sections: fetches go to the bus
+        m.setReg(1, RAM + 0x800);
+        m.runFrom("smc_rewrite");
+        EXPECT_EQ(m.reg(6), 1u) << "MMU " << mmu;
+        EXPECT_EQ(m.reg(0), 2u) << "MMU " << mmu;
+    }
+}
+
+// The ROM's section cacheable, so the code after a CP15 write comes from the
+// instruction cache without a translation.
+void mapCachedRom(GuestMachine& m)
+{
+    m.mapSection(RAM, 3, 0);
+    m.write32(RAM + 0x4000, 3 << 10 | 1 << 5 | 0x8 | 0x2);  // C, domain 1, section
+    m.mmuOn(0x0000000D);
+}
+
+TEST(CpuDirectAccess, TlbEntriesStayUntilFlushed)
+{
+    GuestMachine m("cpu_mem");
+    mapCachedRom(m);
+    m.write32(RAM + 0x100, 0x1111);
+    m.setReg(1, RAM + 0x100);
+    m.setReg(5, 0);
+    m.setReg(6, RAM + 0x4000 + (RAM >> 20) * 4);
+    EXPECT_EQ(stderrOf([&] { m.runFrom("tlb_stale"); }), "R of 4 bytes to 0xa0000100 failed!\n");
+    EXPECT_EQ(m.reg(15), m.sym("vec_dabt"));
+    EXPECT_EQ(m.cpu->cp15->FSR, 0x05u);  // section translation
+    m.setReg(16, 0x17);  // ABT: r0 to r7 are shared
+    EXPECT_EQ(m.reg(0), 0x1111u);
+    EXPECT_EQ(m.reg(4), 0x1111u);
+}
+
+TEST(CpuDirectAccess, DomainWritesApplyToTheNextAccess)
+{
+    GuestMachine m("cpu_mem");
+    mapCachedRom(m);
+    m.setReg(0, 0x12345678);
+    m.setReg(1, RAM + 0x100);
+    m.setReg(2, 0x0000000C);  // domain 0 no access, domain 1 (the ROM) manager
+    m.setReg(3, 0x5555);
+    EXPECT_EQ(stderrOf([&] { m.runFrom("dacr_between"); }), "W of 4 bytes to 0xa0000100 failed!\n");
+    EXPECT_EQ(m.cpu->cp15->FSR, 0x09u);  // section domain, domain 0
+    EXPECT_EQ(m.read32(RAM + 0x100), 0x12345678u);
+}

@@ -251,3 +251,24 @@ TEST(StrataFlashDeathTest, PieceBaseMustBeAMultipleOf32)
 }
 
 }  // namespace
+
+// The CPU may serve array reads straight from the image; the bus hands out
+// an image block only in array mode, only for reads, only when the block
+// lies wholly in one piece, and announces every change of mode.
+TEST(StrataFlash, ImageBlocksAreDirectOnlyForArrayReads)
+{
+    Flash f(RomStrataFlash16x, {0x800, 0x440});
+    const uint8_t* image = reinterpret_cast<const uint8_t*>(f.pieces[0].data());
+    EXPECT_EQ(memDirectBlock(f.mem, 0x123, false), image);
+    EXPECT_EQ(memDirectBlock(f.mem, 0x123, true), nullptr);
+    EXPECT_NE(memDirectBlock(f.mem, 0x800, false), nullptr);
+    EXPECT_EQ(memDirectBlock(f.mem, 0xC00, false), nullptr);  // runs past the second piece
+
+    const uint32_t gen = f.mem->directGen;
+    EXPECT_TRUE(f.write(0, 0x0090, 2));
+    EXPECT_NE(f.mem->directGen, gen);
+    EXPECT_EQ(memDirectBlock(f.mem, 0x123, false), nullptr);
+    EXPECT_TRUE(f.write(0, 0x0070, 2));
+    EXPECT_EQ(f.read(0, 2), 0x0080u);  // the status read returns to array mode
+    EXPECT_EQ(memDirectBlock(f.mem, 0x123, false), image);
+}

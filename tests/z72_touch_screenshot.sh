@@ -20,10 +20,11 @@ xvfb_need Xvfb xwd xdotool
 xvfb_start
 xvfb_run_program "$prog" -r "$rom"
 await xdotool search --onlyvisible --name '^Orvex$' >"$work/window" || { echo "no window" >&2; exit 5; }
-# SDL maps its window, unmaps it and maps it again while it sets it up; a
-# press in between reaches no window. So a press that brings no report within
+# SDL maps its window, unmaps it and maps it again while it sets it up, and
+# may replace a first window it made; a press in between reaches no window or
+# names one that is gone. So the window is looked up again for every press,
+# a press that fails is simply retried, and one that brings no report within
 # 3 s is let go and made again.
-win=$(head -n1 "$work/window")
 reported() {
   for _ in $(seq 30); do
     grep -qF "$report" "$work/log" && return 0
@@ -32,9 +33,12 @@ reported() {
   return 1
 }
 for _ in $(seq 10); do
-  xdotool mousemove --window "$win" "$x" "$y" mousedown 1
-  reported && break
-  xdotool mouseup 1
+  win=$(xdotool search --onlyvisible --name '^Orvex$' 2>/dev/null | tail -n1 || true)
+  if [ -n "$win" ] && xdotool mousemove --window "$win" "$x" "$y" mousedown 1 2>/dev/null; then
+    reported && break
+  fi
+  xdotool mouseup 1 2>/dev/null || true
+  sleep 0.2
 done
 grep -qF "$report" "$work/log" || { echo "no report" >&2; exit 6; }
 xwd -silent -name Orvex -out "$out"

@@ -35,10 +35,12 @@
 #include "vSD.h"
 
 #include <SDL.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
+#include <unistd.h>
 
 static constexpr uint32_t CACHE_TYPE_XSCALE = 0x0B16A16A;
 // SDL_INIT_EVERYTHING: timer, audio, video, events, joystick, haptic, game
@@ -47,7 +49,7 @@ static constexpr uint32_t SDL_INIT_ALL = 0xF231;
 static_assert(SDL_INIT_ALL == SDL_INIT_EVERYTHING);
 
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
-// clear.
+// clear. Each is a multiple of PERIOD_TIMR (socRun relies on it).
 static constexpr uint32_t PERIOD_TIMR = 0x7;
 static constexpr uint32_t PERIOD_SSP = 0xFF;
 static constexpr uint32_t PERIOD_DMA = 0xFF;
@@ -56,8 +58,24 @@ static constexpr uint32_t PERIOD_UART = 0xFF;
 static constexpr uint32_t PERIOD_LCD = 0x1FFF;
 static constexpr uint32_t PERIOD_RTC = 0xFFFFFF;  // 2^24 turns make a second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
+static_assert((PERIOD_SSP & PERIOD_DMA & PERIOD_I2S & PERIOD_UART & PERIOD_LCD & PERIOD_RTC & PERIOD_HOST_EVENT &
+               PERIOD_TIMR) == PERIOD_TIMR);
 
 static bool mMouseDown;
+
+#ifdef ORVEX_REPORT_TURNS
+// Benchmark builds count the turns and print the count when the emulation
+// stops; every stop ends in abort, so the line comes from its signal.
+static uint64_t mTurns;
+
+static void socPrvReportTurns(int)
+{
+    char line[32];
+    const int n = snprintf(line, sizeof line, "turns %llu\n", (unsigned long long)mTurns);
+    if (write(STDERR_FILENO, line, size_t(n)) < 0)
+        return;
+}
+#endif
 
 // Memory starts zeroed, so that every run of a ROM starts from the same state.
 static uint32_t* socPrvAllocSpace(uint32_t size, const char* failMsg)
@@ -247,25 +265,37 @@ void socRun(SoC* soc)
     // The schedule is masks of the counter's low bits, so it runs on unchanged
     // when the counter wraps.
     uint32_t cycles = 0;
+#ifdef ORVEX_REPORT_TURNS
+    signal(SIGABRT, socPrvReportTurns);
+#endif
     for (;;) {
         cycles++;
-        if (!(cycles & PERIOD_TIMR))
+#ifdef ORVEX_REPORT_TURNS
+        mTurns++;
+#endif
+        // Every period is a multiple of the timer's, so on seven turns of
+        // eight one test finds that nothing but the board and the CPU is due.
+        const bool unitsDue = !(cycles & PERIOD_TIMR);
+        if (unitsDue) [[unlikely]] {
             pxaTimrTick(soc->tmr);
-        if (!(cycles & PERIOD_SSP))
-            socPrvSspPeriodic(soc);
-        if (!(cycles & PERIOD_DMA))
-            socDmaPeriodic(soc->dma);
-        if (!(cycles & PERIOD_I2S))
-            socI2sPeriodic(soc->i2s);
-        if (!(cycles & PERIOD_UART))
-            socPrvUartProcess(soc);
+            if (!(cycles & PERIOD_SSP))
+                socPrvSspPeriodic(soc);
+            if (!(cycles & PERIOD_DMA))
+                socDmaPeriodic(soc->dma);
+            if (!(cycles & PERIOD_I2S))
+                socI2sPeriodic(soc->i2s);
+            if (!(cycles & PERIOD_UART))
+                socPrvUartProcess(soc);
+        }
         devicePeriodic(cycles);
-        if (!(cycles & PERIOD_LCD))
-            pxaLcdFrame(soc->lcd);
-        if (!(cycles & PERIOD_RTC))
-            pxaRtcUpdate(soc->rtc);
-        if (!(cycles & PERIOD_HOST_EVENT))
-            socPrvHostEvent(soc);
+        if (unitsDue) [[unlikely]] {
+            if (!(cycles & PERIOD_LCD))
+                pxaLcdFrame(soc->lcd);
+            if (!(cycles & PERIOD_RTC))
+                pxaRtcUpdate(soc->rtc);
+            if (!(cycles & PERIOD_HOST_EVENT))
+                socPrvHostEvent(soc);
+        }
         cpuCycle(soc->cpu);
     }
 }

@@ -70,3 +70,31 @@ swp_:           swp r0, r2, [r1]
                 b .
 swpb_:          swpb r0, r2, [r1]
                 b .
+
+@ Code written by stores and run at once: r1 points at a RAM buffer. r6 gets
+@ what the first version returned, r0 what the rewritten one returns.
+smc_rewrite:    ldr r2, =0xE3A00001     @ mov r0, #1
+                ldr r3, =0xE12FFF1E     @ bx lr
+                str r2, [r1]
+                str r3, [r1, #4]
+                blx r1
+                mov r6, r0
+                ldr r2, =0xE3A00002     @ mov r0, #2
+                str r2, [r1]
+                blx r1
+                b .
+@ Each in one cache line, so that with cacheable code nothing between the
+@ accesses is translated.
+                .balign 32
+tlb_stale:      ldr r0, [r1]            @ r6: the RAM section's table entry
+                str r5, [r6]            @ removed (r5 = 0), no flush yet
+                ldr r4, [r1]            @ the TLB still maps it
+                mcr p15, 0, r0, c8, c7, 0
+                ldr r7, [r1]            @ now it faults
+                b .
+                .balign 32
+dacr_between:   str r0, [r1]
+                mcr p15, 0, r2, c3, c0, 0
+                str r3, [r1]
+                b .
+                .ltorg
