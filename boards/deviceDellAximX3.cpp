@@ -134,19 +134,24 @@ void devicePeriodic(uint32_t cycles)
 }
 
 // A negative pixel lifts the pen, and so does one right of or below the
-// panel, where the mapping goes negative.
+// panel, where the mapping goes negative, or one so far off that it leaves
+// the 16-bit signed range: the mapping does not wrap round into a pen
+// position far from the touch.
+static bool devicePrvPanel(int pixel, int32_t origin, int32_t scale, int16_t* panel)
+{
+    const int64_t mapped = origin - scale * int64_t(pixel);
+    *panel = int16_t(mapped);
+    return pixel >= 0 && mapped >= 0 && mapped <= INT16_MAX;
+}
+
 void deviceTouch(int x, int y)
 {
-    if (x < 0 || y < 0) {
-        wm9705setPen(mWM9705, -1, -1, 0);
-        return;
-    }
-    const int16_t panelX = int16_t(TOUCH_X_ORIGIN - TOUCH_X_SCALE * int64_t(x));
-    const int16_t panelY = int16_t(TOUCH_Y_ORIGIN - TOUCH_Y_SCALE * int64_t(y));
-    if (panelX < 0 || panelY < 0)
-        wm9705setPen(mWM9705, -1, -1, 0);
-    else
+    int16_t panelX, panelY;
+    if (devicePrvPanel(x, TOUCH_X_ORIGIN, TOUCH_X_SCALE, &panelX) &&
+        devicePrvPanel(y, TOUCH_Y_ORIGIN, TOUCH_Y_SCALE, &panelY))
         wm9705setPen(mWM9705, panelX, panelY, PEN_PRESSURE);
+    else
+        wm9705setPen(mWM9705, -1, -1, 0);
 }
 
 void deviceKey(uint32_t, bool)

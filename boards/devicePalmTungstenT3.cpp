@@ -122,13 +122,13 @@ void devicePeriodic(uint32_t cycles)
         tsc210xPeriodic(mTsc2101);
 }
 
-// A negative pixel stays negative, which lifts the pen; otherwise the mapped
-// value is cut to 16 bits as the chip's input takes it, so pixels right of or
-// below the panel come out negative (pen up) or wrap. Division truncates
-// toward zero: x = 320 still maps to 290.
+// A negative pixel lifts the pen, and so does one that maps outside the
+// chip's 16-bit signed range (right of or below the panel the values go
+// negative): the mapping does not wrap round into a pen position far from the
+// touch. Division truncates toward zero, so x = 320 still maps to 290.
 static int16_t devicePrvPanel(int pixel, int64_t mapped)
 {
-    return int16_t(pixel < 0 ? pixel : mapped);
+    return pixel < 0 || mapped < 0 || mapped > INT16_MAX ? -1 : int16_t(mapped);
 }
 
 void deviceTouch(int x, int y)

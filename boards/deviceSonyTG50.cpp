@@ -112,14 +112,22 @@ void devicePeriodic(uint32_t cycles)
         ad7873Periodic(mAd7873);
 }
 
+// A pixel that maps outside the chip's 16-bit signed range lifts the pen as a
+// negative one does: the mapping does not wrap round into a pen position far
+// from the touch.
+static int16_t devicePrvPanel(int64_t mapped)
+{
+    return mapped < 0 || mapped > INT16_MAX ? -1 : int16_t(mapped);
+}
+
 void deviceTouch(int x, int y)
 {
     if (x < 0 || y < 0) {
         ad7873PenInput(mAd7873, -1, -1);
         return;
     }
-    ad7873PenInput(mAd7873, int16_t(TOUCH_ORIGIN - TOUCH_SCALE * int64_t(x)),
-                   int16_t(TOUCH_ORIGIN - TOUCH_SCALE * int64_t(y)));
+    ad7873PenInput(mAd7873, devicePrvPanel(TOUCH_ORIGIN - TOUCH_SCALE * int64_t(x)),
+                   devicePrvPanel(TOUCH_ORIGIN - TOUCH_SCALE * int64_t(y)));
 }
 
 // Every key goes to the microcontroller's matrix; the keypad model sees it

@@ -1,8 +1,10 @@
 #include "pxa_harness.h"
 
 #include "RAM.h"
+#include "device.h"
 #include "guest.h"
 #include "mem.h"
+#include "pxa_GPIO.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -76,4 +78,28 @@ uint32_t pxaRead(SoC* soc, uint32_t pa)
 void pxaWrite(SoC* soc, uint32_t pa, uint32_t v)
 {
     EXPECT_TRUE(pxaTryAccess(soc, pa, 4, true, &v)) << std::hex << "write of 0x" << pa;
+}
+
+namespace {
+bool boardNoSector(uint32_t, void*)
+{
+    return false;
+}
+
+bool boardNoSectorW(uint32_t, const void*)
+{
+    return false;
+}
+}  // namespace
+
+SoC* pxaBootBoard(uint32_t sdSectors)
+{
+    static std::vector<SoC*> booted;
+    return booted.emplace_back(
+        socInit(nullptr, nullptr, 0, sdSectors, boardNoSector, boardNoSectorW, nullptr, -1, deviceGetSocRev()));
+}
+
+bool pxaGpioLevel(SoC* soc, uint8_t pin)
+{
+    return pxaRead(soc, PXA_GPIO_BASE + (pin / 32 == 3 ? 0x100 : 4 * (pin / 32))) >> (pin % 32) & 1;
 }

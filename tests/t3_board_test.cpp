@@ -28,22 +28,7 @@ constexpr uint32_t W86L488_GPIO = 0x08000000 + 2 * 4;
 
 bool gpio(SoC* soc, uint8_t pin)
 {
-    return pxaRead(soc, PXA_GPIO_BASE + (pin / 32 == 3 ? 0x100 : 4 * (pin / 32))) >> (pin % 32) & 1;
-}
-
-bool sdNoSector(uint32_t, void*)
-{
-    return false;
-}
-
-bool sdNoSectorW(uint32_t, const void*)
-{
-    return false;
-}
-
-SoC* bootWithSd(uint32_t sdSectors)
-{
-    return socInit(nullptr, nullptr, 0, sdSectors, sdNoSector, sdNoSectorW, nullptr, -1, deviceGetSocRev());
+    return pxaGpioLevel(soc, pin);
 }
 
 TEST(T3Board, FixedValues)
@@ -65,7 +50,7 @@ uint16_t w86l488Gpio(SoC* soc)
 
 TEST(T3Board, InputLevelsAndTheSdCard)
 {
-    SoC* soc = bootWithSd(0);
+    SoC* soc = pxaBootBoard(0);
     for (uint8_t pin : {1, 3, 12, 14})
         EXPECT_TRUE(gpio(soc, pin)) << "GPIO " << int(pin);
     EXPECT_TRUE(gpio(soc, GPIO_SD_DETECT)) << "no card";
@@ -73,14 +58,14 @@ TEST(T3Board, InputLevelsAndTheSdCard)
     EXPECT_TRUE(gpio(soc, GPIO_SD_INT)) << "SD host interrupt inactive";
     EXPECT_TRUE(gpio(soc, GPIO_PINTDAV)) << "TSC2101 data not available";
 
-    SoC* withCard = bootWithSd(8);
+    SoC* withCard = pxaBootBoard(8);
     EXPECT_FALSE(gpio(withCard, GPIO_SD_DETECT)) << "a card";
     EXPECT_EQ(w86l488Gpio(withCard), 0x2500) << "the SD host has the same card";
 }
 
 TEST(T3Board, HomeIsTheHotSyncButtonOnGpio12)
 {
-    SoC* soc = bootWithSd(0);
+    SoC* soc = pxaBootBoard(0);
     keypadSdlKeyEvt(soc->kp, SDLK_HOME, true);
     EXPECT_FALSE(gpio(soc, GPIO_HOTSYNC)) << "low while held";
     keypadSdlKeyEvt(soc->kp, SDLK_HOME, false);
@@ -99,7 +84,7 @@ TEST(T3Board, KeyMatrixAsTheRomScansIt)
         {SDLK_F1, 4, 0},   {SDLK_F2, 0, 0},    {SDLK_F3, 2, 2},   {SDLK_F4, 1, 2},    {SDLK_F5, 3, 0},
         {SDLK_DOWN, 0, 1}, {SDLK_UP, 4, 1},    {SDLK_LEFT, 1, 1}, {SDLK_RIGHT, 2, 1}, {SDLK_RETURN, 3, 2},
     };
-    SoC* soc = bootWithSd(0);
+    SoC* soc = pxaBootBoard(0);
     for (const auto& k : keys) {
         SCOPED_TRACE(SDL_GetKeyName(k.key));
         keypadSdlKeyEvt(soc->kp, k.key, true);
@@ -183,7 +168,7 @@ std::optional<Pen> converted(SoC* soc, Tsc& tsc, int x, int y)
 
 TEST(T3Board, StylusMapping)
 {
-    SoC* soc = bootWithSd(0);
+    SoC* soc = pxaBootBoard(0);
     Tsc tsc(soc);
     struct Case {
         int x, y;
@@ -195,6 +180,7 @@ TEST(T3Board, StylusMapping)
         {160, 240, Pen{2001, 1969}},
         {400, 0, std::nullopt},     // right of the panel: X below 0
         {0, 520, std::nullopt},     // (479 - 520) * 76 / 10 + 153 = -158
+        {3500, 0, std::nullopt},    // -33736 would wrap round to 31800 in 16 bits
         {-1, 10, std::nullopt},
         {10, -1, std::nullopt},
         {-1, -1, std::nullopt},
@@ -207,7 +193,7 @@ TEST(T3Board, StylusMapping)
 
 TEST(T3Board, BatteryAt4100mV)
 {
-    SoC* soc = bootWithSd(0);
+    SoC* soc = pxaBootBoard(0);
     Tsc tsc(soc);
     tsc.write(1, ADC, ADC_BATTERY);
     EXPECT_EQ(tsc.read(0, 0x05), 820 * 4095 / 1250) << "BAT1 through its 1:5 divider, 1.25 V reference";

@@ -28,12 +28,12 @@ constexpr uint32_t UC_BASE = 0x08000000, UC_STATE2 = UC_BASE + 0x08, UC_DIRECTIO
 
 bool gpio(SoC* soc, uint8_t pin)
 {
-    return pxaRead(soc, PXA_GPIO_BASE + (pin / 32 == 3 ? 0x100 : 4 * (pin / 32))) >> (pin % 32) & 1;
+    return pxaGpioLevel(soc, pin);
 }
 
 SoC* boot()
 {
-    return socInit(nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, -1, deviceGetSocRev());
+    return pxaBootBoard(0);
 }
 
 // A read of a chip that traces its accesses.
@@ -208,6 +208,7 @@ TEST(TG50Board, StylusMapping)
         {100, 200, Pen{1200, 2200}},
         {321, 0, std::nullopt},  // Y negative: pen up
         {0, 321, std::nullopt},
+        {6600, 0, std::nullopt},  // -62800 would wrap round to 2736 in 16 bits
         {-1, 10, std::nullopt},
         {10, -1, std::nullopt},
         {-1, -1, std::nullopt},

@@ -25,23 +25,13 @@ constexpr uint16_t DIGI1_POLL = 0x8000;
 
 bool gpio(SoC* soc, uint8_t pin)
 {
-    return pxaRead(soc, PXA_GPIO_BASE + (pin / 32 == 3 ? 0x100 : 4 * (pin / 32))) >> (pin % 32) & 1;
-}
-
-bool sdNoSector(uint32_t, void*)
-{
-    return false;
-}
-
-bool sdNoSectorW(uint32_t, const void*)
-{
-    return false;
+    return pxaGpioLevel(soc, pin);
 }
 
 SoC* bootWithSd(uint32_t sdSectors)
 {
     testing::internal::CaptureStderr();
-    SoC* soc = socInit(nullptr, nullptr, 0, sdSectors, sdNoSector, sdNoSectorW, nullptr, -1, deviceGetSocRev());
+    SoC* soc = pxaBootBoard(sdSectors);
     testing::internal::GetCapturedStderr();
     return soc;
 }
@@ -172,6 +162,7 @@ TEST(X3Board, StylusMapping)
         {263, 0, std::nullopt},  // X negative: pen up
         {0, 351, Pen{3930, 3, 1000}},
         {0, 352, std::nullopt},
+        {4500, 0, std::nullopt},  // -63570 would wrap round to 1966 in 16 bits
         {-1, 10, std::nullopt},
         {10, -1, std::nullopt},
         {-1, -1, std::nullopt},

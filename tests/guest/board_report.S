@@ -1,14 +1,10 @@
 @ Helpers for the board ROMs that report what they found: a line built in
-@ RAM at r8 and written out through the semihosting call, and one SSP word
-@ exchange.
+@ RAM at r8 and written out through the semihosting call.
     .syntax unified
     .text
-    .global report_begin, append, hex, report_end, ssp_xfer
+    .global report_begin, append, hex, field, report_end
 
 #define LINE            0xA0001000
-#define SSSR            0x08
-#define SSDR            0x10
-#define SSSR_RNE        0x08
 
 @ Starts the line: r8 = its first free byte.
 report_begin:
@@ -36,6 +32,16 @@ hex:
     strb    r2, [r8], #1
     b       hex
 
+@ Appends the label at r1 and then the low r2 hex digits of r0.
+field:
+    push    {r4, lr}
+    mov     r4, r0
+    bl      append
+    mov     r0, r4
+    mov     r1, r2
+    bl      hex
+    pop     {r4, pc}
+
 @ Ends the line with a line feed and writes it out.
 report_end:
     push    {lr}                        @ an SVC-mode call may take lr
@@ -48,12 +54,4 @@ report_end:
     swi     0x123456
     pop     {pc}
 
-@ One word out of r0 on the SSP port at r5 and the word that came back in r0.
-ssp_xfer:
-    str     r0, [r5, #SSDR]
-1:  ldr     r0, [r5, #SSSR]
-    tst     r0, #SSSR_RNE
-    beq     1b
-    ldr     r0, [r5, #SSDR]
-    bx      lr
     .ltorg

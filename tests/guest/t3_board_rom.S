@@ -11,7 +11,6 @@
 #define GPLR0           0x00
 #define GPDR0           0x0C
 #define GPSR0           0x18
-#define GPCR0           0x24
 #define FIXED_INPUTS    ((1 << 1) | (1 << 2) | (1 << 3) | (1 << 12) | (1 << 14))
 #define SSP_BASE        0x41000000
 #define SSCR0           0x00
@@ -39,39 +38,17 @@
     mov     r9, r0
 
     bl      report_begin
-    adr     r1, s_gpio
-    bl      append
     ldr     r0, [r4, #GPLR0]
     ldr     r1, =FIXED_INPUTS
     and     r0, r0, r1
-    mov     r1, #8
-    bl      hex
-    adr     r1, s_bat
-    bl      append
+    FIELD   s_gpio, 8
     mov     r0, r9
-    mov     r1, #4
-    bl      hex
-    adr     r1, s_sd
-    bl      append
+    FIELD   s_bat, 4
     ldr     r0, =W86L488_GPIO
     ldrh    r0, [r0]
-    mov     r1, #4
-    bl      hex
+    FIELD   s_sd, 4
     bl      report_end
     b       .
-
-@ Selects the chip (a falling edge on its chip select), sends the command in
-@ r1 and then the data word in r2; returns the chip's answer to the data word.
-tsc_xfer:
-    push    {lr}
-    mov     r0, #CS
-    str     r0, [r4, #GPCR0]
-    str     r0, [r4, #GPSR0]
-    mov     r0, r1
-    bl      ssp_xfer
-    mov     r0, r2
-    bl      ssp_xfer
-    pop     {pc}
 
 irq_handler:
 fiq_handler:

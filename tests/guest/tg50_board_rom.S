@@ -35,41 +35,24 @@
     mov     r9, r0
 
     bl      report_begin
-    adr     r1, s_gpio
-    bl      append
     ldr     r0, [r4, #GPLR0]
     ldr     r1, =INPUTS
     and     r0, r0, r1
-    mov     r1, #8
-    bl      hex
-    adr     r1, s_bat
-    bl      append
+    FIELD   s_gpio, 8
     mov     r0, r9
-    mov     r1, #3
-    bl      hex
-    adr     r1, s_uc
-    bl      append
+    FIELD   s_bat, 3
     ldr     r0, =UC_ID
     ldr     r0, [r0]
-    mov     r1, #4
-    bl      hex
-    adr     r1, s_ms
-    bl      append
+    FIELD   s_uc, 4
     ldr     r0, =MS_ID
     ldrh    r0, [r0]
-    mov     r1, #4
-    bl      hex
-    adr     r1, s_ram
-    bl      append
+    FIELD   s_ms, 4
     ldr     r0, =RAM_TOP
     ldr     r1, =0x12345678
     str     r1, [r0]
     ldr     r0, =RAM_TOP_MIRROR
     ldr     r0, [r0]
-    mov     r1, #8
-    bl      hex
-    adr     r1, s_sram
-    bl      append
+    FIELD   s_ram, 8
     ldr     r2, =SRAM_LAST
     ldr     r0, [r2]                    @ zero at start
     add     r0, r0, #0x5A000000
@@ -77,8 +60,7 @@
     add     r0, r0, #1
     str     r0, [r2]
     ldr     r0, [r2]
-    mov     r1, #8
-    bl      hex
+    FIELD   s_sram, 8
     bl      report_end
     b       .
 

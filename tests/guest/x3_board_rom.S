@@ -33,12 +33,7 @@
 #define SECTION         0xC02       /* AP read/write, domain 0, section */
 
     START
-    ldr     r0, =TTB
-    mov     r1, #0
-    mov     r2, #4096
-1:  str     r1, [r0], #4
-    subs    r2, r2, #1
-    bne     1b
+    CLEAR_TTB TTB
     ldr     r0, =TTB
     ldr     r1, =0x00000000 | SECTION   @ ROM
     str     r1, [r0]
@@ -59,14 +54,7 @@
     ldr     r0, =PRINTF_PA
     ldr     r1, =0x47703701             @ adds r7, #1; bx lr
     str     r1, [r0]
-    ldr     r0, =TTB
-    mcr     p15, 0, r0, c2, c0, 0
-    mov     r0, #1                      @ domain 0: client
-    mcr     p15, 0, r0, c3, c0, 0
-    ldr     r0, =0x4073
-    mcr     p15, 0, r0, c1, c0, 0
-    nop
-    nop
+    MMU_ON  TTB
 
     mov     r7, #0
     adr     r0, fmt
@@ -90,35 +78,20 @@
     mov     r11, r0
 
     bl      report_begin
-    ldr     r1, =s_gpio
-    bl      append
     ldr     r0, =GPIO_BASE
     ldr     r0, [r0, #GPLR0]
     and     r0, r0, #LOW_INPUTS
-    mov     r1, #8
-    bl      hex
-    ldr     r1, =s_flash
-    bl      append
+    FIELD   s_gpio, 8
     ldr     r0, =SECOND_FLASH
     ldr     r0, [r0]
-    mov     r1, #8
-    bl      hex
-    ldr     r1, =s_sd
-    bl      append
+    FIELD   s_flash, 8
     ldr     r0, =W86L488_GPIO
     ldrh    r0, [r0]
-    mov     r1, #4
-    bl      hex
-    ldr     r1, =s_codec
-    bl      append
+    FIELD   s_sd, 4
     mov     r0, r9
-    mov     r1, #4
-    bl      hex
-    ldr     r1, =s_bmon
-    bl      append
+    FIELD   s_codec, 4
     mov     r0, r11
-    mov     r1, #4
-    bl      hex
+    FIELD   s_bmon, 4
     cmp     r10, #1
     ldrne   r1, =s_missed
     blne    append
