@@ -4,13 +4,7 @@
 @ and records them with the PINTDAV level after the reads.
 #include "pxa_guest.h"
 
-#define GPIO_BASE       0x40E00000
 #define GPLR1           0x04
-#define GPDR0           0x0C
-#define GPSR0           0x18
-#define SSP_BASE        0x41000000
-#define SSCR0           0x00
-#define CS              (1 << 24)
 #define PINTDAV         (1 << 5)        /* GPIO 37 */
 
 @ TSC command words: read flag, page, register.
@@ -19,13 +13,7 @@
 
     START
     ldr     r11, =MAILBOX + 4
-    ldr     r4, =GPIO_BASE
-    ldr     r5, =SSP_BASE
-    mov     r0, #CS
-    str     r0, [r4, #GPSR0]
-    str     r0, [r4, #GPDR0]
-    ldr     r0, =0x8F                   @ 16-bit frames, port enabled
-    str     r0, [r5, #SSCR0]
+    bl      tsc_init
 
     ldr     r1, =TSC_W(1, 1)            @ status: PINTDAV means data available
     mov     r2, #0x4000

@@ -7,14 +7,8 @@
     .syntax unified
 #include "pxa_guest.h"
 
-#define GPIO_BASE       0x40E00000
 #define GPLR0           0x00
-#define GPDR0           0x0C
-#define GPSR0           0x18
 #define FIXED_INPUTS    ((1 << 1) | (1 << 2) | (1 << 3) | (1 << 12) | (1 << 14))
-#define SSP_BASE        0x41000000
-#define SSCR0           0x00
-#define CS              (1 << 24)
 #define W86L488_GPIO    0x08000008
 
 #define TSC_W(pg, reg)  (((pg) << 11) | ((reg) << 5))
@@ -22,13 +16,7 @@
 #define ADC_BATTERY     (6 << 10)
 
     START
-    ldr     r4, =GPIO_BASE
-    ldr     r5, =SSP_BASE
-    mov     r0, #CS
-    str     r0, [r4, #GPSR0]
-    str     r0, [r4, #GPDR0]
-    ldr     r0, =0x8F                   @ 16-bit frames, port enabled
-    str     r0, [r5, #SSCR0]
+    bl      tsc_init
 
     ldr     r1, =TSC_W(1, 0)
     mov     r2, #ADC_BATTERY
