@@ -94,9 +94,7 @@ bool boardNoSectorW(uint32_t, const void*)
 
 SoC* pxaBootBoard(uint32_t sdSectors)
 {
-    static std::vector<SoC*> booted;
-    return booted.emplace_back(
-        socInit(nullptr, nullptr, 0, sdSectors, boardNoSector, boardNoSectorW, nullptr, -1, deviceGetSocRev()));
+    return socInit(nullptr, nullptr, 0, sdSectors, boardNoSector, boardNoSectorW, nullptr, -1, deviceGetSocRev());
 }
 
 bool pxaGpioLevel(SoC* soc, uint8_t pin)

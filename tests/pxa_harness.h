@@ -35,8 +35,7 @@ bool pxaTryAccess(SoC* soc, uint32_t pa, uint8_t size, bool write, void* buf);
 
 // For the board tests, which link a real board: socInit at the board's
 // revision without a ROM, with an SD card of `sdSectors` sectors (0: none)
-// that answers no sector. The SoC stays reachable for the leak checker, as
-// the units live for the whole process.
+// that answers no sector.
 SoC* pxaBootBoard(uint32_t sdSectors);
 // A pin's level as GPLR shows it.
 bool pxaGpioLevel(SoC* soc, uint8_t pin);
