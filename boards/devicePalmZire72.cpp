@@ -3,6 +3,7 @@
 // GPIO 27), the power key on GPIO 0, and a writing area below the 320 x 320
 // screen. The ROM also touches a small RAM window at 0x04090000.
 #include "ac97dev_WM9712L.h"
+#include "boardHelpers.h"
 #include "device.h"
 #include "keys.h"
 #include "RAM.h"
@@ -25,17 +26,10 @@ static constexpr uint8_t GPIO_1 = 1;
 static constexpr uint8_t GPIO_SD_DETECT = 14;
 static constexpr uint8_t GPIO_37 = 37;
 
-static constexpr uint32_t BATTERY_MV = 1737;
-static constexpr int16_t PEN_PRESSURE = 1000;
-
-// Window pixels to the digitiser's raw panel values: X grows to the right
-// from 320, Y grows upwards from the writing area's bottom (row 475).
-static constexpr int32_t TOUCH_X_SCALE = 9;
-static constexpr int32_t TOUCH_X_OFFSET = 320;
-static constexpr int32_t TOUCH_Y_BOTTOM = 475;
-static constexpr int32_t TOUCH_Y_SCALE = 8;
-
-static constexpr uint32_t PERIOD_CODEC = 0x7FF;
+// Window pixels to the digitiser's raw panel values: X = 9 x + 320 grows to
+// the right, Y = (475 - y) * 8 grows upwards from the writing area's bottom
+// (row 475); the rows below it lift the pen.
+static constexpr BoardPanelMap kPanel = {9, 320, -8, 475 * 8};
 
 static ArmRam* mWeirdBusAccess;
 static WM9712L* mWM9712L;
@@ -77,7 +71,7 @@ void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE*)
         abort();
     }
 
-    wm9712LsetAuxVoltage(mWM9712L, WM9712LauxPinBmon, BATTERY_MV);
+    wm9712LsetAuxVoltage(mWM9712L, WM9712LauxPinBmon, BOARD_WM9712L_BATTERY_MV);
 
     socGpioSetState(sp->gpio, GPIO_1, true);
     socGpioSetState(sp->gpio, GPIO_SD_DETECT, !vsd);
@@ -86,22 +80,13 @@ void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE*)
 
 void devicePeriodic(uint32_t cycles)
 {
-    if (!(cycles & PERIOD_CODEC))
+    if (!(cycles & BOARD_PERIOD_CODEC))
         wm9712Lperiodic(mWM9712L);
-}
-
-// A negative pixel, or one that maps outside the digitiser's 16-bit signed
-// range, lifts the pen: so do the rows below the writing area's bottom.
-static int16_t devicePrvPanel(int pixel, int64_t mapped)
-{
-    return pixel < 0 || mapped < 0 || mapped > INT16_MAX ? -1 : int16_t(mapped);
 }
 
 void deviceTouch(int x, int y)
 {
-    const int16_t panelX = devicePrvPanel(x, int64_t(x) * TOUCH_X_SCALE + TOUCH_X_OFFSET);
-    const int16_t panelY = devicePrvPanel(y, (TOUCH_Y_BOTTOM - int64_t(y)) * TOUCH_Y_SCALE);
-    wm9712LsetPen(mWM9712L, panelX, panelY, PEN_PRESSURE);
+    wm9712LsetPen(mWM9712L, boardPanelX(kPanel, x), boardPanelY(kPanel, y), BOARD_PEN_PRESSURE);
 }
 
 void deviceKey(uint32_t, bool)

@@ -8,6 +8,7 @@
 // and the selected extra input, one word per tick.
 #include "ac97dev_WM9712L.h"
 
+#include "ac97dev_WM97xxDigitiser.h"
 #include "util.h"
 
 #include <cstdio>
@@ -55,23 +56,15 @@ static constexpr uint16_t EXTDAUDIOID_VALUE = 0x0405;
 static constexpr uint16_t VID1_VALUE = 0x574D;
 static constexpr uint16_t VID2_VALUE = 0x4C12;
 
+using namespace wm97xx;
+
 // DIGI1.
-static constexpr uint16_t DIGI1_SLT = 0x0007;   // slot selection; words are sent only in slot 5 (0)
-static constexpr uint16_t DIGI1_SLEN = 0x0008;  // words go to the modem receive slot
-static constexpr uint16_t DIGI1_CTC = 0x0400;   // continuous conversion
-static constexpr uint16_t DIGI1_COO = 0x0800;   // coordinate mode: X, Y, then ADSEL
-static constexpr unsigned DIGI1_ADSEL_SHIFT = 12;
-static constexpr uint16_t DIGI1_POLL = 0x8000;
+static constexpr uint16_t DIGI1_CTC = 0x0400;  // continuous conversion
 // DIGI2.
 static constexpr uint16_t DIGI2_WAIT = 0x0200;  // no new result until DIGI_RES was read
 static constexpr uint16_t DIGI2_PDEN = 0x0800;  // continuous conversion only while the pen is down
 // GPIOSHARE: the pen-down pin is given to another function and reads low.
 static constexpr uint16_t GPIOSHARE_PENDOWN_OFF = 0x0008;
-
-// Data words: a 12-bit value, its source in bits 12-14, the pen in bit 15.
-static constexpr uint16_t WORD_VALUE = 0x0FFF;
-static constexpr unsigned WORD_SRC_SHIFT = 12;
-static constexpr uint16_t WORD_PENDOWN = 0x8000;
 
 static constexpr uint16_t PEN_UP_COORD = 0xFFF;
 
@@ -230,45 +223,17 @@ static uint16_t wm9712LprvGetSample(const WM9712L* wm, unsigned which)
     }
 }
 
-static void wm9712LprvDeliver(WM9712L* wm, bool slotMode, uint16_t word)
-{
-    if (slotMode) {
-        socAC97clientClientHaveData(wm->ac97, Ac97PrimaryModem, word | (wm->penDown ? WORD_PENDOWN : 0));
-    } else {
-        wm->digiRegs[2] = word;
-        wm->haveUnreadPenData = true;
-    }
-}
-
+// Conversions run when polled or, in continuous mode, on every tick (only
+// while the pen is down with PDEN); slot words get the pen bit as they go.
 static void wm9712LprvHaveModemOutSample(WM9712L* wm)
 {
-    const uint16_t d1 = wm->digiRegs[0];
-    const bool slotMode = d1 & DIGI1_SLEN;
-    if (slotMode && (d1 & DIGI1_SLT))
-        return;
-    // With WAIT a result in DIGI_RES holds the digitiser until it is read.
-    if (!slotMode && (wm->digiRegs[1] & DIGI2_WAIT) && wm->haveUnreadPenData)
-        return;
-    if (wm->numUnreadDatas) {
-        const uint16_t word = wm->otherTwo[2 - wm->numUnreadDatas];
-        wm->numUnreadDatas--;
-        return wm9712LprvDeliver(wm, slotMode, word);
-    }
-    const bool convert =
-        (d1 & DIGI1_POLL) || ((d1 & DIGI1_CTC) && (wm->penDown || !(wm->digiRegs[1] & DIGI2_PDEN)));
-    if (!convert)
-        return;
-    wm->digiRegs[0] &= ~DIGI1_POLL;
-    const unsigned adsel = d1 >> DIGI1_ADSEL_SHIFT & 7;
-    if (!(d1 & DIGI1_COO))
-        return wm9712LprvDeliver(wm, slotMode, wm9712LprvGetSample(wm, adsel));
-    // The queue is taken from entry 2 - numUnreadDatas on, so its words sit
-    // at its end: Y, then the ADSEL input when one is selected.
-    wm->numUnreadDatas = adsel ? 2 : 1;
-    wm->otherTwo[2 - wm->numUnreadDatas] = wm9712LprvGetSample(wm, WM9712LsampleIdxY);
-    if (adsel)
-        wm->otherTwo[1] = wm9712LprvGetSample(wm, adsel);
-    wm9712LprvDeliver(wm, slotMode, wm9712LprvGetSample(wm, WM9712LsampleIdxX));
+    digitiserStep(
+        wm, DIGI2_WAIT,
+        [wm](uint16_t d1) { return (d1 & DIGI1_CTC) && (wm->penDown || !(wm->digiRegs[1] & DIGI2_PDEN)); },
+        [wm](unsigned which) { return wm9712LprvGetSample(wm, which); },
+        [wm](uint16_t word) {
+            socAC97clientClientHaveData(wm->ac97, Ac97PrimaryModem, word | (wm->penDown ? WORD_PENDOWN : 0));
+        });
 }
 
 WM9712L* wm9712LInit(SocAC97* ac97, SocGpio* gpio, int8_t penDownPin)

@@ -3,17 +3,14 @@
 // over the bus.
 #pragma once
 
-#include "pxa_null_board.h"
+#include "soc_harness.h"
 #include "socPXA.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-// Guest programs leave their results in RAM: word 0 is set to MAILBOX_DONE
-// once the words after it hold them.
 inline constexpr uint32_t MAILBOX = 0xA0000000;
-inline constexpr uint32_t MAILBOX_DONE = 0x600D600D;
 
 // socInit for revision `rev` with the assembled guest `guest` as the ROM
 // (no ROM for an empty name). Board hooks set beforehand take part.
@@ -32,10 +29,3 @@ void pxaWrite(SoC* soc, uint32_t pa, uint32_t v);
 // An access that may be refused: returns what the bus answered, without
 // stopping the emulation.
 bool pxaTryAccess(SoC* soc, uint32_t pa, uint8_t size, bool write, void* buf);
-
-// For the board tests, which link a real board: socInit at the board's
-// revision without a ROM, with an SD card of `sdSectors` sectors (0: none)
-// that answers no sector.
-SoC* pxaBootBoard(uint32_t sdSectors);
-// A pin's level as GPLR shows it.
-bool pxaGpioLevel(SoC* soc, uint8_t pin);

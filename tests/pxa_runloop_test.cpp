@@ -3,6 +3,7 @@
 #include "CPU.h"
 #include "keys.h"
 #include "pxa_harness.h"
+#include "sdl_events.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -17,47 +18,6 @@ constexpr uint32_t GPLR0 = 0x40E00000;
 constexpr uint32_t EVENT_PERIOD = 65536;
 // pxa_count counts its instructions in r4 for this many turns.
 constexpr uint32_t COUNTED_TURNS = 70000;
-
-void dropPendingEvents()
-{
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-}
-
-void push(SDL_Event e)
-{
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
-
-SDL_Event keyEvent(uint32_t type, SDL_Keycode sym, uint8_t repeat = 0)
-{
-    SDL_Event e = {};
-    e.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = repeat;
-    e.key.keysym.sym = sym;
-    return e;
-}
-
-SDL_Event buttonEvent(uint32_t type, uint8_t button, int x, int y)
-{
-    SDL_Event e = {};
-    e.type = type;
-    e.button.button = button;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-
-SDL_Event motionEvent(int x, int y)
-{
-    SDL_Event e = {};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
-}
 
 class PxaRunLoop : public testing::Test {
 protected:
@@ -127,22 +87,10 @@ TEST_F(PxaRunLoop, HostEventsReachTheBoardAndThenTheKeypad)
     };
 
     dropPendingEvents();
-    const SDL_Event events[] = {
-        keyEvent(SDL_KEYDOWN, SDLK_a),
-        keyEvent(SDL_KEYUP, SDLK_a),
-        buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 5),
-        motionEvent(6, 6),
-        buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 6, 6),
-        buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20),
-        motionEvent(11, 21),
-        buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 11, 21),
-        buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 12, 22),
-        motionEvent(13, 23),
-        keyEvent(SDL_KEYDOWN, SDLK_a, 1),
-    };
+    const std::vector<SDL_Event> events = hostEventScript(SDLK_a);
     for (const SDL_Event& e : events)
         push(e);
-    const uint32_t n = uint32_t(std::size(events));
+    const uint32_t n = uint32_t(events.size());
     pxaRunUntil(soc, (n + 1) * EVENT_PERIOD, [&](uint32_t t) {
         turn = t;
         return t == n * EVENT_PERIOD + 1;

@@ -15,24 +15,7 @@
 
 namespace {
 
-struct Region {
-    uint32_t pa, sz;
-    bool operator==(const Region&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Region& r)
-{
-    return os << std::hex << "{0x" << r.pa << ", 0x" << r.sz << "}";
-}
-
-std::vector<Region> busRegions(const SoC* soc)
-{
-    std::vector<Region> out;
-    for (const ArmMemRegion& r : soc->mem->regions)
-        if (r.sz)
-            out.push_back({r.pa, r.sz});
-    return out;
-}
+using Region = BusRegion;
 
 TEST(PxaSocInit, BusRegionsInTheirOrderPerRevision)
 {
@@ -77,7 +60,7 @@ TEST(PxaSocInit, BusRegionsInTheirOrderPerRevision)
         }
         expected.push_back({0x41100000, 0x1000});   // MMC host
         expected.push_back({0x44000000, 0x1000});   // LCD controller
-        EXPECT_EQ(busRegions(pxaBoot(rev, "pxa_access")), expected) << "rev " << int(rev);
+        EXPECT_EQ(busRegions(pxaBoot(rev, "pxa_access")->mem), expected) << "rev " << int(rev);
     }
 }
 

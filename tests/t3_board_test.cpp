@@ -6,6 +6,7 @@
 #include "keys.h"
 #include "pxa_GPIO.h"
 #include "pxa_SSP.h"
+#include "pxa_board.h"
 #include "pxa_harness.h"
 #include "soc_SSP.h"
 
@@ -26,11 +27,6 @@ constexpr uint8_t GPIO_HOTSYNC = 12, GPIO_SD_DETECT = 2, GPIO_SD_INT = 8, GPIO_T
 constexpr uint32_t TSC_PERIOD = 0x8000;
 constexpr uint32_t W86L488_GPIO = 0x08000000 + 2 * 4;
 
-bool gpio(SoC* soc, uint8_t pin)
-{
-    return pxaGpioLevel(soc, pin);
-}
-
 TEST(T3Board, FixedValues)
 {
     EXPECT_EQ(deviceGetSocRev(), 1u);
@@ -50,26 +46,23 @@ uint16_t w86l488Gpio(SoC* soc)
 
 TEST(T3Board, InputLevelsAndTheSdCard)
 {
-    SoC* soc = pxaBootBoard(0);
+    SoC* soc = boardBootWithSd(0);
     for (uint8_t pin : {1, 3, 12, 14})
-        EXPECT_TRUE(gpio(soc, pin)) << "GPIO " << int(pin);
-    EXPECT_TRUE(gpio(soc, GPIO_SD_DETECT)) << "no card";
+        EXPECT_TRUE(boardGpio(soc, pin)) << "GPIO " << int(pin);
+    EXPECT_TRUE(boardGpio(soc, GPIO_SD_DETECT)) << "no card";
     EXPECT_EQ(w86l488Gpio(soc), 0x2600) << "the SD host sees no card either";
-    EXPECT_TRUE(gpio(soc, GPIO_SD_INT)) << "SD host interrupt inactive";
-    EXPECT_TRUE(gpio(soc, GPIO_PINTDAV)) << "TSC2101 data not available";
+    EXPECT_TRUE(boardGpio(soc, GPIO_SD_INT)) << "SD host interrupt inactive";
+    EXPECT_TRUE(boardGpio(soc, GPIO_PINTDAV)) << "TSC2101 data not available";
 
-    SoC* withCard = pxaBootBoard(8);
-    EXPECT_FALSE(gpio(withCard, GPIO_SD_DETECT)) << "a card";
+    SoC* withCard = boardBootWithSd(8);
+    EXPECT_FALSE(boardGpio(withCard, GPIO_SD_DETECT)) << "a card";
     EXPECT_EQ(w86l488Gpio(withCard), 0x2500) << "the SD host has the same card";
 }
 
 TEST(T3Board, HomeIsTheHotSyncButtonOnGpio12)
 {
-    SoC* soc = pxaBootBoard(0);
-    keypadSdlKeyEvt(soc->kp, SDLK_HOME, true);
-    EXPECT_FALSE(gpio(soc, GPIO_HOTSYNC)) << "low while held";
-    keypadSdlKeyEvt(soc->kp, SDLK_HOME, false);
-    EXPECT_TRUE(gpio(soc, GPIO_HOTSYNC));
+    const BoardKeyPin keys[] = {{SDLK_HOME, GPIO_HOTSYNC}};
+    boardExpectGpioKeys(boardBootWithSd(0), keys);
 }
 
 // The ROM drives one column low and reads the rows: only the pressed key's
@@ -84,7 +77,7 @@ TEST(T3Board, KeyMatrixAsTheRomScansIt)
         {SDLK_F1, 4, 0},   {SDLK_F2, 0, 0},    {SDLK_F3, 2, 2},   {SDLK_F4, 1, 2},    {SDLK_F5, 3, 0},
         {SDLK_DOWN, 0, 1}, {SDLK_UP, 4, 1},    {SDLK_LEFT, 1, 1}, {SDLK_RIGHT, 2, 1}, {SDLK_RETURN, 3, 2},
     };
-    SoC* soc = pxaBootBoard(0);
+    SoC* soc = boardBootWithSd(0);
     for (const auto& k : keys) {
         SCOPED_TRACE(SDL_GetKeyName(k.key));
         keypadSdlKeyEvt(soc->kp, k.key, true);
@@ -93,13 +86,13 @@ TEST(T3Board, KeyMatrixAsTheRomScansIt)
             pxaWrite(soc, GPCR0, colBit);
             pxaWrite(soc, GPDR0, colBit);
             for (unsigned r = 0; r < 5; r++)
-                EXPECT_EQ(gpio(soc, rows[r]), !(r == k.row && c == k.col)) << "column " << c << ", row " << r;
+                EXPECT_EQ(boardGpio(soc, rows[r]), !(r == k.row && c == k.col)) << "column " << c << ", row " << r;
             pxaWrite(soc, GPDR0, 0);
         }
         pxaWrite(soc, GPCR0, 1u << cols[k.col]);
         pxaWrite(soc, GPDR0, 1u << cols[k.col]);
         keypadSdlKeyEvt(soc->kp, k.key, false);
-        EXPECT_TRUE(gpio(soc, rows[k.row])) << "released";
+        EXPECT_TRUE(boardGpio(soc, rows[k.row])) << "released";
         pxaWrite(soc, GPDR0, 0);
     }
 }
@@ -138,19 +131,19 @@ constexpr unsigned ADC = 0x00, STATUS = 0x01;
 constexpr uint16_t STATUS_PINTDAV_DATA = 0x4000;
 constexpr uint16_t ADC_PEN_DOWN = 0x8000, ADC_SCAN_XY = 1 << 10, ADC_BATTERY = 6 << 10;
 
-struct Pen {
+struct Panel {
     uint16_t x, y;
-    bool operator==(const Pen&) const = default;
+    bool operator==(const Panel&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Pen& p)
+std::ostream& operator<<(std::ostream& os, const Panel& p)
 {
     return os << "(" << p.x << ", " << p.y << ")";
 }
 
 // What the chip converts after a touch at window pixel (x, y), or nothing
 // when it sees the pen up.
-std::optional<Pen> converted(SoC* soc, Tsc& tsc, int x, int y)
+std::optional<Panel> converted(SoC* soc, Tsc& tsc, int x, int y)
 {
     deviceTouch(x, y);
     devicePeriodic(TSC_PERIOD);  // the scan sees the pen
@@ -160,24 +153,24 @@ std::optional<Pen> converted(SoC* soc, Tsc& tsc, int x, int y)
     tsc.write(1, ADC, ADC_SCAN_XY);  // converts X at once
     devicePeriodic(TSC_PERIOD - 1);
     devicePeriodic(TSC_PERIOD + 0x4000);
-    EXPECT_TRUE(gpio(soc, GPIO_PINTDAV)) << "Y waits for the board's next scan";
+    EXPECT_TRUE(boardGpio(soc, GPIO_PINTDAV)) << "Y waits for the board's next scan";
     devicePeriodic(3 * TSC_PERIOD);
-    EXPECT_FALSE(gpio(soc, GPIO_PINTDAV)) << "X and Y converted";
-    return Pen{tsc.read(0, 0), tsc.read(0, 1)};
+    EXPECT_FALSE(boardGpio(soc, GPIO_PINTDAV)) << "X and Y converted";
+    return Panel{tsc.read(0, 0), tsc.read(0, 1)};
 }
 
 TEST(T3Board, StylusMapping)
 {
-    SoC* soc = pxaBootBoard(0);
+    SoC* soc = boardBootWithSd(0);
     Tsc tsc(soc);
     struct Case {
         int x, y;
-        std::optional<Pen> pen;
+        std::optional<Panel> pen;
     } const cases[] = {
-        {0, 0, Pen{3713, 3793}},
-        {319, 479, Pen{300, 153}},
-        {320, 479, Pen{290, 153}},  // -107 / 10 truncates toward zero
-        {160, 240, Pen{2001, 1969}},
+        {0, 0, Panel{3713, 3793}},
+        {319, 479, Panel{300, 153}},
+        {320, 479, Panel{290, 153}},  // -107 / 10 truncates toward zero
+        {160, 240, Panel{2001, 1969}},
         {400, 0, std::nullopt},     // right of the panel: X below 0
         {0, 520, std::nullopt},     // (479 - 520) * 76 / 10 + 153 = -158
         {3500, 0, std::nullopt},    // -33736 would wrap round to 31800 in 16 bits
@@ -193,7 +186,7 @@ TEST(T3Board, StylusMapping)
 
 TEST(T3Board, BatteryAt4100mV)
 {
-    SoC* soc = pxaBootBoard(0);
+    SoC* soc = boardBootWithSd(0);
     Tsc tsc(soc);
     tsc.write(1, ADC, ADC_BATTERY);
     EXPECT_EQ(tsc.read(0, 0x05), 820 * 4095 / 1250) << "BAT1 through its 1:5 divider, 1.25 V reference";

@@ -6,6 +6,7 @@
 #include "keys.h"
 #include "pxa_GPIO.h"
 #include "pxa_SSP.h"
+#include "pxa_board.h"
 #include "pxa_harness.h"
 #include "soc_SSP.h"
 
@@ -26,14 +27,9 @@ constexpr uint32_t ADC_PERIOD = 0x8000;
 constexpr uint32_t UC_BASE = 0x08000000, UC_STATE2 = UC_BASE + 0x08, UC_DIRECTION2 = UC_BASE + 0x28,
                    UC_LATCH_SET2 = UC_BASE + 0x48, UC_LATCH_CLR2 = UC_BASE + 0x68, UC_ID = UC_BASE + 0x100;
 
-bool gpio(SoC* soc, uint8_t pin)
-{
-    return pxaGpioLevel(soc, pin);
-}
-
 SoC* boot()
 {
-    return pxaBootBoard(0);
+    return boardBootWithSd(0);
 }
 
 // A read of a chip that traces its accesses.
@@ -74,9 +70,9 @@ TEST(TG50Board, InputLevels)
 {
     SoC* soc = boot();
     for (uint8_t pin : {1, 3, 7, 10, 13})
-        EXPECT_TRUE(gpio(soc, pin)) << "GPIO " << int(pin);
-    EXPECT_TRUE(gpio(soc, GPIO_POWER)) << "power key up";
-    EXPECT_TRUE(gpio(soc, GPIO_UC_INT)) << "microcontroller interrupt inactive";
+        EXPECT_TRUE(boardGpio(soc, pin)) << "GPIO " << int(pin);
+    EXPECT_TRUE(boardGpio(soc, GPIO_POWER)) << "power key up";
+    EXPECT_TRUE(boardGpio(soc, GPIO_UC_INT)) << "microcontroller interrupt inactive";
 }
 
 TEST(TG50Board, ChipsAndMemoryOnTheBus)
@@ -145,11 +141,11 @@ TEST(TG50Board, EscapeIsAlsoThePowerKeyOnGpio0)
     SoC* soc = boot();
     key(SDLK_ESCAPE, true);
     keypadSdlKeyEvt(soc->kp, SDLK_ESCAPE, true);
-    EXPECT_FALSE(gpio(soc, GPIO_POWER)) << "low while held";
+    EXPECT_FALSE(boardGpio(soc, GPIO_POWER)) << "low while held";
     EXPECT_EQ(columnsLowInRow(soc, 0), 1u) << "and row 0, column 0 of the keyboard";
     key(SDLK_ESCAPE, false);
     keypadSdlKeyEvt(soc->kp, SDLK_ESCAPE, false);
-    EXPECT_TRUE(gpio(soc, GPIO_POWER));
+    EXPECT_TRUE(boardGpio(soc, GPIO_POWER));
     EXPECT_EQ(columnsLowInRow(soc, 0), 0u);
 }
 
@@ -168,19 +164,19 @@ struct Adc {
 
 constexpr uint16_t CMD_X = 0x93, CMD_Y = 0xD3, CMD_Z1 = 0xB8, CMD_VBAT = 0xA6;
 
-struct Pen {
+struct Panel {
     uint16_t x, y;
-    bool operator==(const Pen&) const = default;
+    bool operator==(const Panel&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Pen& p)
+std::ostream& operator<<(std::ostream& os, const Panel& p)
 {
     return os << "(" << p.x << ", " << p.y << ")";
 }
 
 // The AD7873's X and Y conversions after a touch at window pixel (x, y), or
 // nothing when the chip sees the pen up (no pressure, PENIRQ high).
-std::optional<Pen> converted(SoC* soc, Adc& adc, int x, int y)
+std::optional<Panel> converted(SoC* soc, Adc& adc, int x, int y)
 {
     deviceTouch(x, y);
     devicePeriodic(ADC_PERIOD);
@@ -188,10 +184,10 @@ std::optional<Pen> converted(SoC* soc, Adc& adc, int x, int y)
     const uint16_t px = adc.xfer(CMD_Y), py = adc.xfer(CMD_Z1);
     adc.xfer(CMD_Z1);
     const bool down = adc.xfer(CMD_Z1) != 0;
-    EXPECT_EQ(!gpio(soc, GPIO_PEN_INT), down) << "PENIRQ";
+    EXPECT_EQ(!boardGpio(soc, GPIO_PEN_INT), down) << "PENIRQ";
     if (!down)
         return std::nullopt;
-    return Pen{px, py};
+    return Panel{px, py};
 }
 
 TEST(TG50Board, StylusMapping)
@@ -200,12 +196,12 @@ TEST(TG50Board, StylusMapping)
     Adc adc(soc);
     struct Case {
         int x, y;
-        std::optional<Pen> pen;
+        std::optional<Panel> pen;
     } const cases[] = {
-        {0, 0, Pen{3200, 3200}},
-        {320, 0, Pen{3200, 0}},  // the X command reports the window's row
-        {0, 320, Pen{0, 3200}},
-        {100, 200, Pen{1200, 2200}},
+        {0, 0, Panel{3200, 3200}},
+        {320, 0, Panel{3200, 0}},  // the X command reports the window's row
+        {0, 320, Panel{0, 3200}},
+        {100, 200, Panel{1200, 2200}},
         {321, 0, std::nullopt},  // Y negative: pen up
         {0, 321, std::nullopt},
         {6600, 0, std::nullopt},  // -62800 would wrap round to 2736 in 16 bits
@@ -224,13 +220,13 @@ TEST(TG50Board, PenInterruptFollowsThePenEvery32768Turns)
     deviceTouch(10, 10);
     devicePeriodic(ADC_PERIOD - 1);
     devicePeriodic(ADC_PERIOD + 0x4000);
-    EXPECT_TRUE(gpio(soc, GPIO_PEN_INT)) << "not before the scan";
+    EXPECT_TRUE(boardGpio(soc, GPIO_PEN_INT)) << "not before the scan";
     devicePeriodic(2 * ADC_PERIOD);
-    EXPECT_FALSE(gpio(soc, GPIO_PEN_INT));
+    EXPECT_FALSE(boardGpio(soc, GPIO_PEN_INT));
     deviceTouch(-1, -1);
-    EXPECT_FALSE(gpio(soc, GPIO_PEN_INT));
+    EXPECT_FALSE(boardGpio(soc, GPIO_PEN_INT));
     devicePeriodic(3 * ADC_PERIOD);
-    EXPECT_TRUE(gpio(soc, GPIO_PEN_INT));
+    EXPECT_TRUE(boardGpio(soc, GPIO_PEN_INT));
 }
 
 TEST(TG50Board, BatteryAt4200mV)

@@ -5,6 +5,7 @@
 #include "device.h"
 #include "keys.h"
 #include "pxa_GPIO.h"
+#include "pxa_board.h"
 #include "pxa_harness.h"
 #include "z72_codec.h"
 
@@ -23,15 +24,10 @@ constexpr uint32_t CODEC_PERIOD = 0x80;
 constexpr uint32_t W86L488_GPIO = 0x0C000000 + 2 * 4;
 constexpr uint16_t DIGI1_POLL = 0x8000;
 
-bool gpio(SoC* soc, uint8_t pin)
-{
-    return pxaGpioLevel(soc, pin);
-}
-
 SoC* bootWithSd(uint32_t sdSectors)
 {
     testing::internal::CaptureStderr();
-    SoC* soc = pxaBootBoard(sdSectors);
+    SoC* soc = boardBootWithSd(sdSectors);
     testing::internal::GetCapturedStderr();
     return soc;
 }
@@ -58,10 +54,10 @@ TEST(X3Board, InputLevelsAndTheSdCard)
 {
     SoC* soc = bootWithSd(0);
     for (uint8_t pin : {1, 5, 58, 59, 60, 61, 62, 63})
-        EXPECT_TRUE(gpio(soc, pin)) << "GPIO " << int(pin);
-    EXPECT_TRUE(gpio(soc, 0)) << "power key up";
+        EXPECT_TRUE(boardGpio(soc, pin)) << "GPIO " << int(pin);
+    EXPECT_TRUE(boardGpio(soc, 0)) << "power key up";
     for (uint8_t pin : {13, 3, 2, 4, 11, 9, 16, 23, 22, 84, 82, 85, 81, 83})
-        EXPECT_FALSE(gpio(soc, pin)) << "key on GPIO " << int(pin) << " up";
+        EXPECT_FALSE(boardGpio(soc, pin)) << "key on GPIO " << int(pin) << " up";
     EXPECT_EQ(quiet([&] {
                   uint16_t v = 0;
                   EXPECT_TRUE(pxaTryAccess(soc, W86L488_GPIO, 2, false, &v));
@@ -114,11 +110,11 @@ TEST(X3Board, EachKeyDrivesItsGpio)
         deviceKey(c.key, true);
         keypadSdlKeyEvt(soc->kp, c.key, true);
         for (uint8_t pin : c.pins)
-            EXPECT_EQ(gpio(soc, pin), c.activeHigh) << "held, GPIO " << int(pin);
+            EXPECT_EQ(boardGpio(soc, pin), c.activeHigh) << "held, GPIO " << int(pin);
         deviceKey(c.key, false);
         keypadSdlKeyEvt(soc->kp, c.key, false);
         for (uint8_t pin : c.pins)
-            EXPECT_EQ(gpio(soc, pin), !c.activeHigh) << "released, GPIO " << int(pin);
+            EXPECT_EQ(boardGpio(soc, pin), !c.activeHigh) << "released, GPIO " << int(pin);
     }
 }
 
@@ -127,16 +123,6 @@ TEST(X3Board, EachKeyDrivesItsGpio)
 uint16_t poll(SoC* soc, unsigned adsel)
 {
     return quiet([&] { return z72CodecPoll(soc, adsel, [] { devicePeriodic(CODEC_PERIOD); }); });
-}
-
-struct Pen {
-    uint16_t x, y, z;
-    bool operator==(const Pen&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Pen& p)
-{
-    return os << "(" << p.x << ", " << p.y << ", " << p.z << ")";
 }
 
 std::optional<Pen> digitised(SoC* soc, int x, int y)

@@ -5,6 +5,7 @@
 #include "socPXA.h"
 
 #include <cstdint>
+#include <functional>
 
 // A read answers with what the slot's previous read fetched, so this reads
 // twice; false when the codec refused (no status-done bit).
@@ -25,3 +26,8 @@ uint16_t z72CodecPoll(SoC* soc, unsigned adsel, Tick tick)
     tick();
     return z72CodecRead(soc, WM9712L_DIGI_RES);
 }
+
+// Each codec tick takes one playback sample and gives one silent sample to
+// the PCM and microphone inputs: two queued samples last two ticks, the third
+// tick finds the FIFO empty, and three silent samples wait in each input.
+void z72CodecExpectAudioSlotsDrainPlaybackAndRecordSilence(SoC* soc, const std::function<void()>& tick);

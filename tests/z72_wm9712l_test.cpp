@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t PCDR = 0x40, MCDR = 0x60, GSR = 0x1C, MODR = 0x140;
+constexpr uint32_t GSR = 0x1C, MODR = 0x140;
 constexpr uint32_t GSR_SDONE = 1u << 18, GSR_CDONE = 1u << 19;
 constexpr uint32_t RESET = 0x00, GPIOCFG = 0x4C, GPIOSHARE = 0x56, DIGI1 = 0x76, DIGI2 = 0x78, DIGI_RES = 0x7A;
 constexpr uint16_t POLL = 0x8000, COO = 0x0800, CTC = 0x0400, SLEN = 0x0008, PDEN = 0x0800, WAIT = 0x0200;
@@ -239,23 +239,9 @@ TEST_F(Z72Wm9712l, WaitHoldsTheDigitiserUntilTheResultIsRead)
     EXPECT_EQ(read(DIGI_RES) & 0xFFF, 8) << "read, so converted again";
 }
 
-// Each tick takes one playback sample and gives one silent sample to the PCM
-// and microphone inputs.
 TEST_F(Z72Wm9712l, AudioSlotsDrainPlaybackAndRecordSilence)
 {
-    pxaWrite(soc, PXA_AC97_BASE + PCDR, 0x1111);
-    pxaWrite(soc, PXA_AC97_BASE + PCDR, 0x2222);
-    wm9712Lperiodic(wm);
-    EXPECT_EQ(ac97(0x10) & 0x10, 0u) << "POSR: no underrun yet";
-    wm9712Lperiodic(wm);
-    wm9712Lperiodic(wm);
-    EXPECT_EQ(ac97(0x10) & 0x10, 0x10u) << "POSR: the third tick found it empty";
-    for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(ac97(PCDR), 0u);
-        EXPECT_EQ(ac97(MCDR), 0u);
-    }
-    uint32_t v;
-    EXPECT_FALSE(pxaTryAccess(soc, PXA_AC97_BASE + PCDR, 4, false, &v)) << "three ticks, three samples";
+    z72CodecExpectAudioSlotsDrainPlaybackAndRecordSilence(soc, [this] { wm9712Lperiodic(wm); });
 }
 
 }  // namespace

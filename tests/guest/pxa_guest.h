@@ -4,6 +4,8 @@
 #define MAILBOX_DONE    0x600D600D
 #define STACK_TOP       0xA0010000
 
+#include "guest_start.h"
+
 #define IC_BASE         0x40D00000
 #define ICIP            0x00
 #define ICMR            0x04
@@ -43,43 +45,6 @@
 #define I_TIMR0         26
 #define I_RTC_HZ        30
 
-@ The exception vectors at address 0: reset to `reset`, IRQ and FIQ to the
-@ program's handlers, undefined instructions to `und_handler`, the rest hang.
-.macro VECTORS
-    b       reset
-    b       und_handler
-    b       .
-    b       .
-    b       .
-    b       .
-    b       irq_handler
-    b       fiq_handler
-.endm
-
-@ Stacks for the IRQ, FIQ and UND modes below STACK_TOP, then back to SVC
-@ with both interrupts still masked.
-.macro STACKS
-    msr     cpsr_c, #0xD2
-    ldr     sp, =STACK_TOP
-    msr     cpsr_c, #0xD1
-    ldr     sp, =STACK_TOP - 0x400
-    msr     cpsr_c, #0xDB
-    ldr     sp, =STACK_TOP - 0x800
-    msr     cpsr_c, #0xD3
-    ldr     sp, =STACK_TOP - 0xC00
-.endm
-
-@ The program's start at address 0: the vectors, then at `reset` the stacks;
-@ the program goes on in SVC mode with both interrupts masked.
-.macro START
-    .section .text.start, "ax"
-    .global _start
-_start:
-    VECTORS
-reset:
-    STACKS
-.endm
-
 @ OS timer 0 matching at `match`, enabled in the timer and unmasked in the
 @ interrupt controller; leaves r5 = TIMR_BASE and r6 = IC_BASE.
 .macro TIMER0_IRQ match
@@ -94,29 +59,29 @@ reset:
 .endm
 
 @ LCD channel 0 on one frame descriptor at \desc that loops on itself: a
-@ \width x \width RGB565 frame at \fb, start-of-frame interrupt on. The
+@ \width x \height RGB565 frame at \fb, start-of-frame interrupt on. The
 @ controller stays disabled; leaves r0 = \desc and r5 = LCD_BASE.
-.macro LCD_SQUARE_FRAME desc, fb, width
+.macro LCD_FRAME desc, fb, width, height
     ldr     r0, =\desc
     str     r0, [r0]                @ next: itself
     ldr     r1, =\fb
     str     r1, [r0, #4]
     mov     r1, #0
     str     r1, [r0, #8]
-    ldr     r1, =(1 << 22) | (\width * \width * 2)
+    ldr     r1, =(1 << 22) | (\width * \height * 2)
     str     r1, [r0, #12]
     ldr     r5, =LCD_BASE
     ldr     r1, =\width - 1
     str     r1, [r5, #LCCR1]
+    ldr     r1, =\height - 1
     str     r1, [r5, #LCCR2]
     mov     r1, #4 << 24            @ 16 bits per pixel
     str     r1, [r5, #LCCR3]
     str     r0, [r5, #FDADR0]
 .endm
 
-@ Results go to successive mailbox words through r11.
-.macro RECORD reg
-    str     \reg, [r11], #4
+.macro LCD_SQUARE_FRAME desc, fb, width
+    LCD_FRAME \desc, \fb, \width, \width
 .endm
 
 @ An MRC into r1 preloaded with a marker, so that a transfer that writes
@@ -141,13 +106,6 @@ und_handler:
     mcr     p15, 0, r0, c15, c1, 0
 .endm
 
-@ Marks the mailbox done and spins.
-.macro DONE
-    ldr     r0, =MAILBOX
-    ldr     r1, =MAILBOX_DONE
-    str     r1, [r0]
-    b       .
-.endm
 
 @ An empty first-level page table at \ttb: every section faults until the
 @ program maps it.

@@ -9,12 +9,7 @@
     TIMER0_IRQ PERIOD
     mov     r4, #0
     msr     cpsr_c, #0x53
-1:  cmp     r4, #REPORT_AT
-    bne     1b
-    mov     r0, #4
-    adr     r1, message
-    swi     0x123456
-2:  b       2b
+    REPORT_AT_COUNT REPORT_AT, message
 
 irq_handler:
     stmfd   sp!, {r0, r1}

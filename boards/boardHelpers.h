@@ -1,0 +1,75 @@
+// Wiring helpers the board files share: hardware keys on GPIOs and the
+// mapping of window pixels to a touch chip's raw panel values.
+#pragma once
+
+#include "keys.h"
+#include "soc_GPIO.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+// The Palm boards with a WM9712L: the battery monitor input as their ROMs
+// expect it, the pressure of every touch, and the turns between codec ticks
+// (and between ticks of their NAND glue) as masks of the turn counter.
+inline constexpr uint32_t BOARD_WM9712L_BATTERY_MV = 1737;
+inline constexpr int16_t BOARD_PEN_PRESSURE = 1000;
+inline constexpr uint32_t BOARD_PERIOD_CODEC = 0x7FF;
+inline constexpr uint32_t BOARD_PERIOD_NAND = 0xFF;
+
+// A hardware key that pulls its GPIO low while pressed.
+struct BoardGpioKey {
+    uint32_t sdlKey;
+    int8_t gpio;
+    const char* failMsg;
+};
+
+// Adds the keys in order; the first that cannot be added prints its line and
+// aborts start-up.
+inline void boardAddGpioKeys(Keypad* kp, std::span<const BoardGpioKey> keys)
+{
+    for (const BoardGpioKey& k : keys) {
+        if (!keypadAddGpioKey(kp, k.sdlKey, k.gpio, false)) {
+            fputs(k.failMsg, stderr);
+            abort();
+        }
+    }
+}
+
+// An input level the board holds on a GPIO for the ROM.
+struct BoardGpioLevel {
+    uint8_t gpio;
+    bool high;
+};
+
+inline void boardSetGpioLevels(SocGpio* gpio, std::span<const BoardGpioLevel> levels)
+{
+    for (const BoardGpioLevel& l : levels)
+        socGpioSetState(gpio, l.gpio, l.high);
+}
+
+// Window pixels to a touch chip's raw panel values, each axis linear:
+// panel = scale * pixel + offset.
+struct BoardPanelMap {
+    int32_t xScale, xOffset, yScale, yOffset;
+};
+
+// A negative pixel, or one that maps outside the chip's 16-bit signed range,
+// lifts the pen (-1): the mapping does not wrap round into a pen position far
+// from the touch.
+inline int16_t boardPanelValue(int pixel, int32_t scale, int32_t offset)
+{
+    const int64_t mapped = int64_t(pixel) * scale + offset;
+    return pixel < 0 || mapped < 0 || mapped > INT16_MAX ? -1 : int16_t(mapped);
+}
+
+inline int16_t boardPanelX(const BoardPanelMap& map, int x)
+{
+    return boardPanelValue(x, map.xScale, map.xOffset);
+}
+
+inline int16_t boardPanelY(const BoardPanelMap& map, int y)
+{
+    return boardPanelValue(y, map.yScale, map.yOffset);
+}

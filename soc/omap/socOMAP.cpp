@@ -1,0 +1,175 @@
+// The OMAP system-on-chip: socInit assembles the units around the core in a
+// fixed order (the bus searches its regions in the order they were added, so
+// the SRAM and RAM come first), and socRun is the emulator's main loop, one
+// guest instruction per turn with the units ticked at fixed power-of-two
+// periods; the MPU timers count on every turn.
+#include "socOMAP.h"
+
+#include "CPU.h"
+#include "RAM.h"
+#include "ROM.h"
+#include "device.h"
+#include "keys.h"
+#include "mem.h"
+#include "omap_32kTMR.h"
+#include "omap_GPIO.h"
+#include "omap_IC.h"
+#include "omap_LCD.h"
+#include "omap_Misc.h"
+#include "omap_RTC.h"
+#include "omap_TMR.h"
+#include "omap_ULPD.h"
+#include "omap_WDT.h"
+#include "util.h"
+#include "vSD.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+// SDL_INIT_EVERYTHING: timer, audio, video, events, joystick, haptic, game
+// controller and sensor.
+static constexpr uint32_t SDL_INIT_ALL = 0xF231;
+static_assert(SDL_INIT_ALL == SDL_INIT_EVERYTHING);
+
+static constexpr uint8_t kTmrIrq[3] = {OMAP_I_TIMER_1, OMAP_I_TIMER_2, OMAP_I_TIMER_3};
+
+// Run-loop periods: a unit runs on the turns whose counter has these low bits
+// clear.
+static constexpr uint32_t PERIOD_WDT_32K = 0xFFF;
+static constexpr uint32_t PERIOD_LCD_RTC = 0xFFFFF;  // 2^20 turns make an RTC second
+static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
+
+static bool mMouseDown;
+
+// Memory starts zeroed, so that every run of a ROM starts from the same state.
+static uint32_t* socPrvAllocSpace(uint32_t size, const char* failMsg)
+{
+    uint32_t* buf = new (std::nothrow) uint32_t[size / sizeof(uint32_t)]();
+    if (!buf) {
+        fputs(failMsg, stderr);
+        abort();
+    }
+    return buf;
+}
+
+// The SRAM, then the RAM buffer mapped twice: at RAM_BASE and directly above
+// itself.
+static void socPrvMemoriesInit(SoC* soc)
+{
+    soc->sram = ramInit(soc->mem, SRAM_BASE, SRAM_SIZE, socPrvAllocSpace(SRAM_SIZE, "cannot alloc SRAM space\n"));
+    const uint32_t size = deviceGetRamSize();
+    uint32_t* buf = socPrvAllocSpace(size, "cannot alloc RAM space\n");
+    soc->ram = ramInit(soc->mem, RAM_BASE, size, buf);
+    soc->ramMirror = ramInit(soc->mem, RAM_BASE + size, size, buf);
+}
+
+static void socPrvSdlInit()
+{
+    if (SDL_Init(SDL_INIT_ALL) < 0) {
+        fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
+        exit(1);
+    }
+    atexit(SDL_Quit);
+}
+
+SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPieces, uint32_t sdNumSectors,
+             SdSectorR sdR, SdSectorW sdW, FILE* nandFile, int gdbPort, uint_fast8_t socRev)
+{
+    SoC* soc = unitAlloc<SoC>("cannot alloc SOC");
+    soc->mem = memInit();
+    soc->cpu = cpuInit(ROM_BASE, soc->mem, false, true, gdbPort, CPUID_OMAP, CACHE_TYPE_OMAP);
+    socPrvMemoriesInit(soc);
+    soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
+    soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
+    soc->gpio = socGpioInit(soc->mem, soc->ic, socRev);
+    soc->misc = omapMiscInit(soc->mem);
+    soc->ulpd = omapUlpdInit(soc->mem, soc->ic);
+    soc->wdt = omapWdtInit(soc->mem, soc->ic);
+    for (unsigned n = 0; n < 3; n++)
+        soc->tmr[n] =
+            omapTmrInit(soc->mem, soc->ic, soc->misc, OMAP_TMRS_BASE + n * OMAP_TMRS_INCREMENT, int8_t(kTmrIrq[n]));
+    soc->tmr32k = omap32kTmrInit(soc->mem, soc->ic);
+    soc->rtc = omapRtcInit(soc->mem, soc->ic);
+    soc->lcd = omapLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
+    // Every OMAP board's key matrix has pull-ups.
+    soc->kp = keypadInit(soc->gpio, true);
+    // An empty SD image gives no card.
+    if (sdNumSectors) {
+        soc->vSD = vsdInit(sdR, sdW, sdNumSectors);
+        if (!soc->vSD) {
+            fputs("Cannot init vSD", stderr);
+            abort();
+        }
+        fputs("SD inited\n", stderr);
+    }
+
+    SocPeriphs sp = {};
+    sp.mem = soc->mem;
+    sp.gpio = soc->gpio;
+    sp.uw = soc->uWire;
+    sp.soc = soc;
+    deviceSetup(&sp, soc->kp, soc->vSD, nandFile);
+
+    socPrvSdlInit();
+    return soc;
+}
+
+// One pending host event, if any. Keys go to the keypad model alone.
+static void socPrvHostEvent(SoC* soc)
+{
+    SDL_Event ev;
+    if (!SDL_PollEvent(&ev))
+        return;
+    switch (ev.type) {
+    case SDL_QUIT:
+        fputs("quit reqested\n", stderr);
+        exit(0);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        // Auto-repeat presses pass as presses.
+        keypadSdlKeyEvt(soc->kp, uint32_t(ev.key.keysym.sym), ev.type == SDL_KEYDOWN);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (ev.button.button == SDL_BUTTON_LEFT) {
+            mMouseDown = true;
+            deviceTouch(ev.button.x, ev.button.y);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (mMouseDown)
+            deviceTouch(ev.motion.x, ev.motion.y);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (ev.button.button == SDL_BUTTON_LEFT) {
+            mMouseDown = false;
+            deviceTouch(-1, -1);
+        }
+        break;
+    }
+}
+
+void socRun(SoC* soc)
+{
+    // The schedule is masks of the counter's low bits, so it runs on unchanged
+    // when the counter wraps.
+    uint32_t cycles = 0;
+    for (;;) {
+        cycles++;
+        for (OmapTmr* tmr : soc->tmr)
+            omapTmrPeriodic(tmr);
+        if (!(cycles & PERIOD_WDT_32K)) {
+            omapWdtPeriodic(soc->wdt);
+            omap32kTmrPeriodic(soc->tmr32k);
+        }
+        if (!(cycles & PERIOD_LCD_RTC)) {
+            omapLcdPeriodic(soc->lcd);
+            omapRtcPeriodic(soc->rtc);
+        }
+        devicePeriodic(cycles);
+        if (!(cycles & PERIOD_HOST_EVENT))
+            socPrvHostEvent(soc);
+        cpuCycle(soc->cpu);
+    }
+}

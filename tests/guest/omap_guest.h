@@ -1,0 +1,75 @@
+@ Register addresses and helpers for the OMAP guest programs.
+
+#define MAILBOX         0x10000000      /* word 0: done marker, then results */
+#define MAILBOX_DONE    0x600D600D
+#define STACK_TOP       0x10010000
+
+#include "guest_start.h"
+
+#define IC1_BASE        0xFFFECB00
+#define IC2_BASE        0xFFFE0000
+#define ITR             0x00
+#define MIR             0x04
+#define SIR_IRQ         0x10
+#define SIR_FIQ         0x14
+
+#define TMR1_BASE       0xFFFEC500
+#define CNTL_TIMER      0x00
+#define LOAD_TIM        0x04
+#define READ_TIM        0x08
+
+#define WDT_BASE        0xFFFEC800
+#define WDT_CNTL        0x00
+#define WDT_LOAD        0x04
+#define WDT_MODE        0x08
+
+#define TMR32K_BASE     0xFFFB9000
+#define TMR32K_TVR      0x00
+#define TMR32K_TCR      0x04
+#define TMR32K_CR       0x08
+
+#define RTC_BASE        0xFFFB4800
+#define RTC_SECONDS     0x00
+#define RTC_INTERRUPTS  0x48
+
+#define LCD_BASE        0xFFFEC000
+#define LCD_CONTROL     0x00
+#define LCD_TIMING0     0x04
+#define LCD_TIMING1     0x08
+#define LCD_STATUS      0x10
+#define LCDDMA_BASE     0xFFFEDB00
+#define LCDDMA_TOP_F1_L 0x02
+#define LCDDMA_TOP_F1_U 0x04
+
+@ Level-1 sources, and level-2 sources as their bit in level 2
+#define I_LEVEL_2       0
+#define I_TIMER_1       26
+#define I_WDT           27
+#define I_LCD           31
+#define I2_TIMER32K     22
+#define I2_RTC_TICK     25
+
+@ Masks every source of both levels but `lv1` (a level-1 source) and, when
+@ given, `lv2` (a level-2 source, which reaches the CPU through level-1
+@ source 0); leaves r6 = IC1_BASE and r7 = IC2_BASE.
+.macro UNMASK_ONLY lv1, lv2=-1
+    ldr     r6, =IC1_BASE
+    ldr     r7, =IC2_BASE
+    mvn     r0, #1 << \lv1
+    str     r0, [r6, #MIR]
+    .if \lv2 >= 0
+    mvn     r0, #1 << \lv2
+    .else
+    mvn     r0, #0
+    .endif
+    str     r0, [r7, #MIR]
+.endm
+
+@ Takes the watchdog out of watchdog mode.
+.macro WDT_OFF
+    ldr     r0, =WDT_BASE
+    mov     r1, #0xF5
+    strh    r1, [r0, #WDT_MODE]
+    mov     r1, #0xA0
+    strh    r1, [r0, #WDT_MODE]
+.endm
