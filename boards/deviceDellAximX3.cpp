@@ -4,6 +4,7 @@
 // sharing the card with the SoC's MMC host, the CPLD's control latch at
 // 0x08000000, and fifteen hard keys, each on a GPIO of its own.
 #include "ac97dev_WM9705.h"
+#include "boardHelpers.h"
 #include "device.h"
 #include "keys.h"
 #include "mmiodev_AximX3cpld.h"
@@ -23,7 +24,8 @@ static constexpr uint32_t SECOND_FLASH_SIZE = 0x2000000;
 static constexpr uint8_t FLASH_ERASED = 0xFF;
 
 static constexpr int GPIO_SD_INT = 8;
-static constexpr uint8_t GPIOS_HIGH[] = {1, 5, 58, 59, 60, 61, 62, 63};
+static constexpr BoardGpioLevel GPIO_LEVELS[] = {{1, true},  {5, true},  {58, true}, {59, true},
+                                                 {60, true}, {61, true}, {62, true}, {63, true}};
 
 struct AuxInput {
     WM9705auxPin pin;
@@ -67,7 +69,6 @@ static constexpr GpioKey GPIO_KEYS[] = {
 // top-left corner, X from 3930 in steps of 15, Y from 3864 in steps of 11.
 static constexpr int32_t TOUCH_X_ORIGIN = 3930, TOUCH_X_SCALE = 15;
 static constexpr int32_t TOUCH_Y_ORIGIN = 3864, TOUCH_Y_SCALE = 11;
-static constexpr int16_t PEN_PRESSURE = 1000;
 
 static constexpr uint32_t PERIOD_CODEC = 0x7F;
 
@@ -120,8 +121,7 @@ void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE*)
         }
     }
 
-    for (uint8_t pin : GPIOS_HIGH)
-        socGpioSetState(sp->gpio, pin, true);
+    boardSetGpioLevels(sp->gpio, GPIO_LEVELS);
 
     for (const AuxInput& a : AUX_INPUTS)
         wm9705setAuxVoltage(mWM9705, a.pin, a.mV);
@@ -133,25 +133,15 @@ void devicePeriodic(uint32_t cycles)
         wm9705periodic(mWM9705);
 }
 
-// A negative pixel lifts the pen, and so does one right of or below the
-// panel, where the mapping goes negative, or one so far off that it leaves
-// the 16-bit signed range: the mapping does not wrap round into a pen
-// position far from the touch.
-static bool devicePrvPanel(int pixel, int32_t origin, int32_t scale, int16_t* panel)
-{
-    const int64_t mapped = origin - scale * int64_t(pixel);
-    *panel = int16_t(mapped);
-    return pixel >= 0 && mapped >= 0 && mapped <= INT16_MAX;
-}
-
+// Right of or below the panel the mapping goes negative, which lifts the pen.
 void deviceTouch(int x, int y)
 {
-    int16_t panelX, panelY;
-    if (devicePrvPanel(x, TOUCH_X_ORIGIN, TOUCH_X_SCALE, &panelX) &&
-        devicePrvPanel(y, TOUCH_Y_ORIGIN, TOUCH_Y_SCALE, &panelY))
-        wm9705setPen(mWM9705, panelX, panelY, PEN_PRESSURE);
-    else
+    const int16_t panelX = boardPanelValue(x, -TOUCH_X_SCALE, TOUCH_X_ORIGIN);
+    const int16_t panelY = boardPanelValue(y, -TOUCH_Y_SCALE, TOUCH_Y_ORIGIN);
+    if (panelX < 0 || panelY < 0)
         wm9705setPen(mWM9705, -1, -1, 0);
+    else
+        wm9705setPen(mWM9705, panelX, panelY, BOARD_PEN_PRESSURE);
 }
 
 void deviceKey(uint32_t, bool)

@@ -3,6 +3,7 @@
 // GPIO 24, PINTDAV on GPIO 37), a TPS65010 power manager on I2C, a W86L488 SD
 // host on the static memory bus sharing the card with the SoC's MMC host, the
 // hot-sync button on GPIO 12 and the other hard keys in a 5 x 3 matrix.
+#include "boardHelpers.h"
 #include "device.h"
 #include "i2cdev_TPS65010.h"
 #include "keys.h"
@@ -21,10 +22,8 @@ static constexpr int8_t GPIO_TSC_PINTDAV = 37;
 static constexpr int GPIO_SD_INT = 8;
 static constexpr int8_t GPIO_HOTSYNC = 12;  // low while pressed
 
-// Input levels the ROM expects: GPIO 2 is the SD card detect, low with a card
-// in the slot.
+// GPIO 2 is the SD card detect, low with a card in the slot.
 static constexpr uint8_t GPIO_SD_DETECT = 2;
-static constexpr uint8_t GPIOS_HIGH[] = {1, 3, 12, 14};
 
 static constexpr uint_fast16_t BATTERY_MV = 4100;
 
@@ -53,6 +52,8 @@ static constexpr MatrixKey MATRIX_KEYS[] = {
 
 // Window pixels to the panel's raw values: both axes run from the screen's
 // bottom-right corner, X from 300 in steps of 10.7, Y from 153 in steps of 7.6.
+// Division truncates toward zero, so x = 320 still maps to 290; right of or
+// below the panel the values go negative, which lifts the pen.
 static constexpr int32_t TOUCH_X_RIGHT = 319, TOUCH_X_MUL = 107, TOUCH_X_DIV = 10, TOUCH_X_OFFSET = 300;
 static constexpr int32_t TOUCH_Y_BOTTOM = 479, TOUCH_Y_MUL = 76, TOUCH_Y_DIV = 10, TOUCH_Y_OFFSET = 153;
 
@@ -96,13 +97,14 @@ void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE*)
     mTps65010 = tps65010Init(sp->i2c);
     mW86L488 = w86l488init(sp->mem, sp->gpio, W86L488_BASE_T3, vsd, GPIO_SD_INT);
 
-    for (uint8_t pin : GPIOS_HIGH)
-        socGpioSetState(sp->gpio, pin, true);
-    socGpioSetState(sp->gpio, GPIO_SD_DETECT, !vsd);
+    // Input levels the ROM expects.
+    const BoardGpioLevel levels[] = {{1, true}, {GPIO_SD_DETECT, !vsd}, {3, true}, {12, true}, {14, true}};
+    boardSetGpioLevels(sp->gpio, levels);
 
     tsc210xSetExtAdc(mTsc2101, TscExternalAdcBat1, BATTERY_MV);
 
-    devicePrvNeed(keypadAddGpioKey(kp, SDLK_HOME, GPIO_HOTSYNC, false), "Cannot init hotsync button");
+    static constexpr BoardGpioKey HOTSYNC[] = {{SDLK_HOME, GPIO_HOTSYNC, "Cannot init hotsync button"}};
+    boardAddGpioKeys(kp, HOTSYNC);
 
     bool ok = true;
     for (unsigned i = 0; i < std::size(MATRIX_COLS); i++)
@@ -122,21 +124,10 @@ void devicePeriodic(uint32_t cycles)
         tsc210xPeriodic(mTsc2101);
 }
 
-// A negative pixel lifts the pen, and so does one that maps outside the
-// chip's 16-bit signed range (right of or below the panel the values go
-// negative): the mapping does not wrap round into a pen position far from the
-// touch. Division truncates toward zero, so x = 320 still maps to 290.
-static int16_t devicePrvPanel(int pixel, int64_t mapped)
-{
-    return pixel < 0 || mapped < 0 || mapped > INT16_MAX ? -1 : int16_t(mapped);
-}
-
 void deviceTouch(int x, int y)
 {
-    const int16_t panelX =
-        devicePrvPanel(x, (TOUCH_X_RIGHT - int64_t(x)) * TOUCH_X_MUL / TOUCH_X_DIV + TOUCH_X_OFFSET);
-    const int16_t panelY =
-        devicePrvPanel(y, (TOUCH_Y_BOTTOM - int64_t(y)) * TOUCH_Y_MUL / TOUCH_Y_DIV + TOUCH_Y_OFFSET);
+    const int16_t panelX = boardPanelOf(x, (TOUCH_X_RIGHT - int64_t(x)) * TOUCH_X_MUL / TOUCH_X_DIV + TOUCH_X_OFFSET);
+    const int16_t panelY = boardPanelOf(y, (TOUCH_Y_BOTTOM - int64_t(y)) * TOUCH_Y_MUL / TOUCH_Y_DIV + TOUCH_Y_OFFSET);
     tsc210xPenInput(mTsc2101, panelX, panelY);
 }
 

@@ -4,6 +4,7 @@
 // whose 8 x 8 matrix is the thumb keyboard (interrupt on GPIO 14), a Memory
 // Stick controller with no stick, a 1 KB SRAM window at 0xAC000000 and the
 // power key on GPIO 0.
+#include "boardHelpers.h"
 #include "device.h"
 #include "i2cdev_AN32502A.h"
 #include "i2sdev_AK4534.h"
@@ -22,8 +23,8 @@
 
 static constexpr int8_t GPIO_PEN_INT = 9;
 static constexpr int8_t GPIO_UC_INT = 14;
-static constexpr int8_t GPIO_POWER_KEY = 0;  // low while pressed
-static constexpr uint8_t GPIOS_HIGH[] = {1, 3, 7, 10, 13};
+static constexpr BoardGpioKey POWER_KEY[] = {{SDLK_ESCAPE, 0, "Cannot init power key\n"}};
+static constexpr BoardGpioLevel GPIO_LEVELS[] = {{1, true}, {3, true}, {7, true}, {10, true}, {13, true}};
 
 static constexpr uint32_t MS_CONTROLLER_BASE = 0x14000000;
 static constexpr uint32_t UNKNOWN_SRAM_BASE = 0xAC000000;
@@ -33,7 +34,7 @@ static constexpr uint16_t BATTERY_MV = 4200;
 
 // Window pixels to the panel's raw values: both axes fall from 3200 at the
 // top-left corner in steps of 10, so pixels past 320 come out negative (pen
-// up). The AD7873 reports the panel's X on its Y channel and the other way
+// up), as do those that would leave the 16-bit range. The AD7873 reports the panel's X on its Y channel and the other way
 // round.
 static constexpr int32_t TOUCH_ORIGIN = 3200, TOUCH_SCALE = 10;
 
@@ -95,13 +96,8 @@ void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD*, FILE*)
     }
     mUnknownSram = ramInit(sp->mem, UNKNOWN_SRAM_BASE, UNKNOWN_SRAM_SIZE, sram);
 
-    if (!keypadAddGpioKey(kp, SDLK_ESCAPE, GPIO_POWER_KEY, false)) {
-        fputs("Cannot init power key\n", stderr);
-        abort();
-    }
-
-    for (uint8_t pin : GPIOS_HIGH)
-        socGpioSetState(sp->gpio, pin, true);
+    boardAddGpioKeys(kp, POWER_KEY);
+    boardSetGpioLevels(sp->gpio, GPIO_LEVELS);
 
     ad7873setVbatt(mAd7873, BATTERY_MV);
 }
@@ -112,22 +108,14 @@ void devicePeriodic(uint32_t cycles)
         ad7873Periodic(mAd7873);
 }
 
-// A pixel that maps outside the chip's 16-bit signed range lifts the pen as a
-// negative one does: the mapping does not wrap round into a pen position far
-// from the touch.
-static int16_t devicePrvPanel(int64_t mapped)
-{
-    return mapped < 0 || mapped > INT16_MAX ? -1 : int16_t(mapped);
-}
-
 void deviceTouch(int x, int y)
 {
     if (x < 0 || y < 0) {
         ad7873PenInput(mAd7873, -1, -1);
         return;
     }
-    ad7873PenInput(mAd7873, devicePrvPanel(TOUCH_ORIGIN - TOUCH_SCALE * int64_t(x)),
-                   devicePrvPanel(TOUCH_ORIGIN - TOUCH_SCALE * int64_t(y)));
+    ad7873PenInput(mAd7873, boardPanelValue(x, -TOUCH_SCALE, TOUCH_ORIGIN),
+                   boardPanelValue(y, -TOUCH_SCALE, TOUCH_ORIGIN));
 }
 
 // Every key goes to the microcontroller's matrix; the keypad model sees it
