@@ -57,11 +57,16 @@ struct BoardPanelMap {
 
 // A negative pixel, or one that maps outside the chip's 16-bit signed range,
 // lifts the pen (-1): the mapping does not wrap round into a pen position far
-// from the touch.
+// from the touch. `mapped` is the pixel's panel value by the board's own
+// mapping.
+inline int16_t boardPanelOf(int pixel, int64_t mapped)
+{
+    return pixel < 0 || mapped < 0 || mapped > INT16_MAX ? -1 : int16_t(mapped);
+}
+
 inline int16_t boardPanelValue(int pixel, int32_t scale, int32_t offset)
 {
-    const int64_t mapped = int64_t(pixel) * scale + offset;
-    return pixel < 0 || mapped < 0 || mapped > INT16_MAX ? -1 : int16_t(mapped);
+    return boardPanelOf(pixel, int64_t(pixel) * scale + offset);
 }
 
 inline int16_t boardPanelX(const BoardPanelMap& map, int x)

@@ -266,6 +266,10 @@ static void cpuPrvCycleThumb(ArmCpu* cpu, bool privileged)
     cpu->regs[REG_NO_PC] = pc + 2;
 
     const ThumbOp& op = thumbOps[instr];
+#ifdef SUPPORT_AXIM_PRINTF
+    if (cpu->curInstrPC == AXIM_PRINTF_PC) [[unlikely]]
+        cpuPrvAximSysPrintf(cpu);
+#endif
     if (op.kind <= ThumbKind::ArmPcRel) [[likely]] {
         cpuPrvExecInstr(cpu, op.word, true, privileged, op.kind == ThumbKind::ArmPcRel);
         return;

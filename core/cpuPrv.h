@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef SUPPORT_Z72_PRINTF
+#if defined(SUPPORT_Z72_PRINTF) || defined(SUPPORT_AXIM_PRINTF)
 #include "CPUprintf.h"
 #endif
 

@@ -4,17 +4,7 @@
 @ and records them with the PINTDAV level after the reads.
 #include "pxa_guest.h"
 
-#define GPIO_BASE       0x40E00000
 #define GPLR1           0x04
-#define GPDR0           0x0C
-#define GPSR0           0x18
-#define GPCR0           0x24
-#define SSP_BASE        0x41000000
-#define SSCR0           0x00
-#define SSSR            0x08
-#define SSDR            0x10
-#define SSSR_RNE        0x08
-#define CS              (1 << 24)
 #define PINTDAV         (1 << 5)        /* GPIO 37 */
 
 @ TSC command words: read flag, page, register.
@@ -23,13 +13,7 @@
 
     START
     ldr     r11, =MAILBOX + 4
-    ldr     r4, =GPIO_BASE
-    ldr     r5, =SSP_BASE
-    mov     r0, #CS
-    str     r0, [r4, #GPSR0]
-    str     r0, [r4, #GPDR0]
-    ldr     r0, =0x8F                   @ 16-bit frames, port enabled
-    str     r0, [r5, #SSCR0]
+    bl      tsc_init
 
     ldr     r1, =TSC_W(1, 1)            @ status: PINTDAV means data available
     mov     r2, #0x4000
@@ -52,28 +36,6 @@ wait_dav:
     and     r0, r0, #PINTDAV
     RECORD  r0
     DONE
-
-@ Selects the chip (a falling edge on its chip select), sends the command in
-@ r1 and then the data word in r2; returns the chip's answer to the data word.
-tsc_xfer:
-    push    {lr}
-    mov     r0, #CS
-    str     r0, [r4, #GPCR0]
-    str     r0, [r4, #GPSR0]
-    mov     r0, r1
-    bl      ssp_xfer
-    mov     r0, r2
-    bl      ssp_xfer
-    pop     {pc}
-
-@ One word out of r0 and the word that came back in r0.
-ssp_xfer:
-    str     r0, [r5, #SSDR]
-1:  ldr     r0, [r5, #SSSR]
-    tst     r0, #SSSR_RNE
-    beq     1b
-    ldr     r0, [r5, #SSDR]
-    bx      lr
 
 irq_handler:
 fiq_handler:

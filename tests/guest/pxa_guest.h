@@ -106,3 +106,35 @@ und_handler:
     mcr     p15, 0, r0, c15, c1, 0
 .endm
 
+
+@ An empty first-level page table at \ttb: every section faults until the
+@ program maps it.
+.macro CLEAR_TTB ttb
+    ldr     r0, =\ttb
+    mov     r1, #0
+    mov     r2, #4096
+1:  str     r1, [r0], #4
+    subs    r2, r2, #1
+    bne     1b
+.endm
+
+@ Translation on with the table at \ttb, domain 0 a client, the caches and
+@ write buffer as the ROMs set them.
+.macro MMU_ON ttb
+    ldr     r0, =\ttb
+    mcr     p15, 0, r0, c2, c0, 0
+    mov     r0, #1
+    mcr     p15, 0, r0, c3, c0, 0
+    ldr     r0, =0x4073
+    mcr     p15, 0, r0, c1, c0, 0
+    nop
+    nop
+.endm
+
+@ Appends the label \label and the low \digits hex digits of r0 to the
+@ report line (board_report.S).
+.macro FIELD label, digits
+    ldr     r1, =\label
+    mov     r2, #\digits
+    bl      field
+.endm

@@ -10,12 +10,7 @@
 #define SECTION         0xC02       /* AP read/write, domain 0, section */
 
     START
-    ldr     r0, =TTB
-    mov     r1, #0
-    mov     r2, #4096
-1:  str     r1, [r0], #4
-    subs    r2, r2, #1
-    bne     1b
+    CLEAR_TTB TTB
     ldr     r0, =TTB
     ldr     r1, =0x00000000 | SECTION   @ ROM
     str     r1, [r0]
@@ -29,14 +24,7 @@
     ldmia   r1, {r2, r3}
     stmia   r0, {r2, r3}
 
-    ldr     r0, =TTB
-    mcr     p15, 0, r0, c2, c0, 0
-    mov     r0, #1                      @ domain 0: client
-    mcr     p15, 0, r0, c3, c0, 0
-    ldr     r0, =0x4073
-    mcr     p15, 0, r0, c1, c0, 0
-    nop
-    nop
+    MMU_ON  TTB
 
     mov     r8, #0
     adr     r0, fmt
