@@ -22,6 +22,7 @@
 #include "omap_WDT.h"
 #include "util.h"
 #include "vSD.h"
+#include "socStylus.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -41,7 +42,6 @@ static constexpr uint32_t PERIOD_WDT_32K = 0xFFF;
 static constexpr uint32_t PERIOD_LCD_RTC = 0xFFFFF;  // 2^20 turns make an RTC second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
 
-static bool mMouseDown;
 
 // Memory starts zeroed, so that every run of a ROM starts from the same state.
 static uint32_t* socPrvAllocSpace(uint32_t size, const char* failMsg)
@@ -131,21 +131,8 @@ static void socPrvHostEvent(SoC* soc)
         // Auto-repeat presses pass as presses.
         keypadSdlKeyEvt(soc->kp, uint32_t(ev.key.keysym.sym), ev.type == SDL_KEYDOWN);
         break;
-    case SDL_MOUSEBUTTONDOWN:
-        if (ev.button.button == SDL_BUTTON_LEFT) {
-            mMouseDown = true;
-            deviceTouch(ev.button.x, ev.button.y);
-        }
-        break;
-    case SDL_MOUSEMOTION:
-        if (mMouseDown)
-            deviceTouch(ev.motion.x, ev.motion.y);
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (ev.button.button == SDL_BUTTON_LEFT) {
-            mMouseDown = false;
-            deviceTouch(-1, -1);
-        }
+    default:
+        socStylusEvent(ev);
         break;
     }
 }

@@ -33,6 +33,7 @@
 #include "pxa270_WMMX.h"
 #include "util.h"
 #include "vSD.h"
+#include "socStylus.h"
 
 #include <SDL.h>
 #include <csignal>
@@ -61,7 +62,6 @@ static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
 static_assert((PERIOD_SSP & PERIOD_DMA & PERIOD_I2S & PERIOD_UART & PERIOD_LCD & PERIOD_RTC & PERIOD_HOST_EVENT &
                PERIOD_TIMR) == PERIOD_TIMR);
 
-static bool mMouseDown;
 
 #ifdef ORVEX_REPORT_TURNS
 // Benchmark builds count the turns and print the count when the emulation
@@ -227,21 +227,8 @@ static void socPrvHostEvent(SoC* soc)
         keypadSdlKeyEvt(soc->kp, uint32_t(ev.key.keysym.sym), down);
         break;
     }
-    case SDL_MOUSEBUTTONDOWN:
-        if (ev.button.button == SDL_BUTTON_LEFT) {
-            mMouseDown = true;
-            deviceTouch(ev.button.x, ev.button.y);
-        }
-        break;
-    case SDL_MOUSEMOTION:
-        if (mMouseDown)
-            deviceTouch(ev.motion.x, ev.motion.y);
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (ev.button.button == SDL_BUTTON_LEFT) {
-            mMouseDown = false;
-            deviceTouch(-1, -1);
-        }
+    default:
+        socStylusEvent(ev);
         break;
     }
 }

@@ -27,6 +27,7 @@
 #include "s3c24xx_USB.h"
 #include "s3c24xx_WDT.h"
 #include "util.h"
+#include "socStylus.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -129,7 +130,6 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
 // One pending host event, if any. Keys go to the keypad model alone.
 static void socPrvHostEvent(SoC* soc)
 {
-    static bool mouseDown;
     SDL_Event ev;
     if (!SDL_PollEvent(&ev))
         return;
@@ -142,21 +142,8 @@ static void socPrvHostEvent(SoC* soc)
         // Auto-repeat presses pass as presses.
         keypadSdlKeyEvt(soc->kp, uint32_t(ev.key.keysym.sym), ev.type == SDL_KEYDOWN);
         break;
-    case SDL_MOUSEBUTTONDOWN:
-        if (ev.button.button == SDL_BUTTON_LEFT) {
-            mouseDown = true;
-            deviceTouch(ev.button.x, ev.button.y);
-        }
-        break;
-    case SDL_MOUSEMOTION:
-        if (mouseDown)
-            deviceTouch(ev.motion.x, ev.motion.y);
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (ev.button.button == SDL_BUTTON_LEFT) {
-            mouseDown = false;
-            deviceTouch(-1, -1);
-        }
+    default:
+        socStylusEvent(ev);
         break;
     }
 }
