@@ -51,8 +51,7 @@ uint32_t harnessRunUntil(SoC* soc, uint32_t maxTurns, const std::function<bool(u
 
 bool harnessTryAccess(ArmMem* mem, uint32_t pa, uint8_t size, bool write, void* buf)
 {
-    return memAccess(mem, pa, size, (write ? MEM_ACCESS_TYPE_WRITE : MEM_ACCESS_TYPE_READ) | MEM_ACCCESS_FLAG_NOERROR,
-                     buf);
+    return busTryAccess(mem, pa, size, write, buf);
 }
 
 uint32_t harnessRead(ArmMem* mem, uint32_t pa, uint8_t size)
@@ -67,16 +66,3 @@ void harnessWrite(ArmMem* mem, uint32_t pa, uint32_t v, uint8_t size)
     EXPECT_TRUE(harnessTryAccess(mem, pa, size, true, &v)) << std::hex << "write of 0x" << pa;
 }
 
-std::ostream& operator<<(std::ostream& os, const BusRegion& r)
-{
-    return os << std::hex << "{0x" << r.pa << ", 0x" << r.sz << "}";
-}
-
-std::vector<BusRegion> busRegions(const ArmMem* mem)
-{
-    std::vector<BusRegion> out;
-    for (const ArmMemRegion& r : mem->regions)
-        if (r.sz)
-            out.push_back({r.pa, r.sz});
-    return out;
-}

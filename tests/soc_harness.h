@@ -5,6 +5,7 @@
 #pragma once
 
 #include "SoC.h"
+#include "bus.h"
 #include "pxa_null_board.h"
 
 #include <cstdint>
@@ -33,11 +34,3 @@ bool harnessTryAccess(ArmMem* mem, uint32_t pa, uint8_t size, bool write, void* 
 // Accesses that must be served; a refused one fails the test.
 uint32_t harnessRead(ArmMem* mem, uint32_t pa, uint8_t size = 4);
 void harnessWrite(ArmMem* mem, uint32_t pa, uint32_t v, uint8_t size = 4);
-
-// A region of the bus, and the regions in their slot order.
-struct BusRegion {
-    uint32_t pa, sz;
-    bool operator==(const BusRegion&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const BusRegion& r);
-std::vector<BusRegion> busRegions(const ArmMem* mem);
