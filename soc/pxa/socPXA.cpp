@@ -33,7 +33,7 @@
 #include "pxa270_WMMX.h"
 #include "util.h"
 #include "vSD.h"
-#include "socStylus.h"
+#include "socHostEvents.h"
 
 #include <SDL.h>
 #include <csignal>

@@ -27,7 +27,7 @@
 #include "s3c24xx_USB.h"
 #include "s3c24xx_WDT.h"
 #include "util.h"
-#include "socStylus.h"
+#include "socHostEvents.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -127,27 +127,6 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     return soc;
 }
 
-// One pending host event, if any. Keys go to the keypad model alone.
-static void socPrvHostEvent(SoC* soc)
-{
-    SDL_Event ev;
-    if (!SDL_PollEvent(&ev))
-        return;
-    switch (ev.type) {
-    case SDL_QUIT:
-        fputs("quit reqested\n", stderr);
-        exit(0);
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        // Auto-repeat presses pass as presses.
-        keypadSdlKeyEvt(soc->kp, uint32_t(ev.key.keysym.sym), ev.type == SDL_KEYDOWN);
-        break;
-    default:
-        socStylusEvent(ev);
-        break;
-    }
-}
-
 void socRun(SoC* soc)
 {
     // The schedule is masks of the counter's low bits, so it runs on unchanged
@@ -168,7 +147,7 @@ void socRun(SoC* soc)
             s3c24xxRtcPeriodic(soc->rtc);
         }
         if (!(cycles & PERIOD_HOST_EVENT))
-            socPrvHostEvent(soc);
+            socKeypadHostEvent(soc->kp);
         cpuCycle(soc->cpu);
     }
 }
