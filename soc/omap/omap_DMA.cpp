@@ -285,19 +285,6 @@ static uint32_t socDmaPrvAdjustAddress(SocDma*, const DmaChannel* ch, uint32_t a
     }
 }
 
-// An element at an address that is not a multiple of its size moves byte by
-// byte: the memories take only aligned accesses (a word at the last byte of
-// RAM would run past its end).
-static void socDmaPrvMove(SocDma* dma, uint32_t addr, unsigned size, uint_fast8_t type, uint8_t* buf)
-{
-    if (!(addr & (size - 1))) {
-        memAccess(dma->mem, addr, uint_fast8_t(size), type, buf);
-        return;
-    }
-    for (unsigned i = 0; i < size; i++)
-        memAccess(dma->mem, addr + i, 1, type, buf + i);
-}
-
 // The status bits the channel may set are those its CICR enables.
 static void socDmaPrvStatus(DmaChannel* ch, uint16_t bit)
 {
@@ -306,9 +293,10 @@ static void socDmaPrvStatus(DmaChannel* ch, uint16_t bit)
 
 static void socDmaPrvElement(SocDma* dma, DmaChannel* ch, unsigned size)
 {
+    // The index modes let the addresses fall anywhere.
     uint8_t buf[4];
-    socDmaPrvMove(dma, ch->curSrcAddr, size, MEM_ACCESS_TYPE_READ, buf);
-    socDmaPrvMove(dma, ch->curDstAddr, size, MEM_ACCESS_TYPE_WRITE, buf);
+    memAccessAnyAlign(dma->mem, ch->curSrcAddr, size, MEM_ACCESS_TYPE_READ, buf);
+    memAccessAnyAlign(dma->mem, ch->curDstAddr, size, MEM_ACCESS_TYPE_WRITE, buf);
 
     if (++ch->curElemIdx == ch->active.cen) {
         ch->curElemIdx = 0;
