@@ -22,6 +22,7 @@ TEST(OmapSocInit, BusRegionsInTheirOrder)
         {0xFFFECB00, 256}, {0xFFFE0000, 256},                       // interrupt controller, levels 1 and 2
         {0xFFFEDC00, 4}, {0xFFFED800, 0x300},                       // DMA control, channels
         {0xFFFCE000, 256}, {0xFFFB5000, 256},                       // shared GPIO, MPUIO
+        {0xFFFB3800, 0x40},                                         // I2C
         {0xFFFECE00, 256}, {0xFFFECF00, 256}, {0xFFFE1000, 256},    // MPU clocks, DPLL1, configuration
         {0xFFFECC00, 256}, {0xFFFED404, 4}, {0xE1008000, 2048},     // traffic controller, IDCODE, DSP clocks
         {0xFFFEC900, 256}, {0xFFFE0800, 2048}, {0xFFFEC800, 12},    // MPUI, ULPD, watchdog
@@ -96,6 +97,7 @@ TEST(OmapSocInit, BoardSetupSeesTheUnitsBeforeSdlStarts)
     nullBoard.setup = nullptr;
     EXPECT_EQ(seen.mem, r.soc->mem);
     EXPECT_EQ(seen.gpio, r.soc->gpio);
+    EXPECT_EQ(seen.i2c, r.soc->i2c);
     EXPECT_EQ(seen.soc, r.soc);
     EXPECT_EQ(seenKp, r.soc->kp);
     EXPECT_FALSE(vsdGiven);

@@ -14,6 +14,7 @@
 #include "omap_32kTMR.h"
 #include "omap_DMA.h"
 #include "omap_GPIO.h"
+#include "omap_I2C.h"
 #include "omap_IC.h"
 #include "omap_LCD.h"
 #include "omap_Misc.h"
@@ -87,6 +88,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
     soc->dma = socDmaInit(soc->mem, soc->ic);
     soc->gpio = socGpioInit(soc->mem, soc->ic, socRev);
+    soc->i2c = socI2cInit(soc->mem, soc->ic, soc->dma);
     soc->misc = omapMiscInit(soc->mem);
     soc->ulpd = omapUlpdInit(soc->mem, soc->ic);
     soc->wdt = omapWdtInit(soc->mem, soc->ic);
@@ -111,6 +113,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     SocPeriphs sp = {};
     sp.mem = soc->mem;
     sp.gpio = soc->gpio;
+    sp.i2c = soc->i2c;
     sp.uw = soc->uWire;
     sp.soc = soc;
     deviceSetup(&sp, soc->kp, soc->vSD, nandFile);
