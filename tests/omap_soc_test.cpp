@@ -26,6 +26,7 @@ TEST(OmapSocInit, BusRegionsInTheirOrder)
         {0xFFFECE00, 256}, {0xFFFECF00, 256}, {0xFFFE1000, 256},    // MPU clocks, DPLL1, configuration
         {0xFFFECC00, 256}, {0xFFFED404, 4}, {0xE1008000, 2048},     // traffic controller, IDCODE, DSP clocks
         {0xFFFEC900, 256}, {0xFFFE0800, 2048}, {0xFFFEC800, 12},    // MPUI, ULPD, watchdog
+        {0xFFFB0000, 2048}, {0xFFFB0800, 2048}, {0xFFFB9800, 2048}, // UART1-3
         {0xFFFEC500, 0x10}, {0xFFFEC600, 0x10}, {0xFFFEC700, 0x10}, // MPU timers
         {0xFFFB9000, 0x10}, {0xFFFB4800, 256},                      // 32 kHz timer, RTC
         {0xFFFEC000, 256}, {0xFFFEDB00, 0x12},                      // LCD controller, LCD DMA
@@ -98,6 +99,9 @@ TEST(OmapSocInit, BoardSetupSeesTheUnitsBeforeSdlStarts)
     EXPECT_EQ(seen.mem, r.soc->mem);
     EXPECT_EQ(seen.gpio, r.soc->gpio);
     EXPECT_EQ(seen.i2c, r.soc->i2c);
+    EXPECT_EQ(seen.uarts[0], r.soc->uart1);
+    EXPECT_EQ(seen.uarts[1], r.soc->uart2);
+    EXPECT_EQ(seen.uarts[2], r.soc->uart3);
     EXPECT_EQ(seen.soc, r.soc);
     EXPECT_EQ(seenKp, r.soc->kp);
     EXPECT_FALSE(vsdGiven);

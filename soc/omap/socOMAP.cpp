@@ -20,6 +20,7 @@
 #include "omap_Misc.h"
 #include "omap_RTC.h"
 #include "omap_TMR.h"
+#include "omap_UART.h"
 #include "omap_ULPD.h"
 #include "omap_WDT.h"
 #include "util.h"
@@ -42,6 +43,7 @@ static constexpr uint8_t kTmrIrq[3] = {OMAP_I_TIMER_1, OMAP_I_TIMER_2, OMAP_I_TI
 // clear.
 static constexpr uint32_t PERIOD_DMA_UWIRE = 0x3FF;
 static constexpr uint32_t PERIOD_WDT_32K = 0xFFF;
+static constexpr uint32_t PERIOD_UART = 0xFF;
 static constexpr uint32_t PERIOD_LCD_RTC = 0xFFFFF;  // 2^20 turns make an RTC second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
 
@@ -92,6 +94,9 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->misc = omapMiscInit(soc->mem);
     soc->ulpd = omapUlpdInit(soc->mem, soc->ic);
     soc->wdt = omapWdtInit(soc->mem, soc->ic);
+    soc->uart1 = socUartInit(soc->mem, soc->ic, OMAP_UART1_BASE, OMAP_I_UART1);
+    soc->uart2 = socUartInit(soc->mem, soc->ic, OMAP_UART2_BASE, OMAP_I_UART2);
+    soc->uart3 = socUartInit(soc->mem, soc->ic, OMAP_UART3_BASE, OMAP_I_UART3);
     for (unsigned n = 0; n < 3; n++)
         soc->tmr[n] =
             omapTmrInit(soc->mem, soc->ic, soc->misc, OMAP_TMRS_BASE + n * OMAP_TMRS_INCREMENT, int8_t(kTmrIrq[n]));
@@ -114,6 +119,9 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     sp.mem = soc->mem;
     sp.gpio = soc->gpio;
     sp.i2c = soc->i2c;
+    sp.uarts[0] = soc->uart1;
+    sp.uarts[1] = soc->uart2;
+    sp.uarts[2] = soc->uart3;
     sp.uw = soc->uWire;
     sp.soc = soc;
     deviceSetup(&sp, soc->kp, soc->vSD, nandFile);
@@ -140,6 +148,11 @@ void socRun(SoC* soc)
         if (!(cycles & PERIOD_LCD_RTC)) {
             omapLcdPeriodic(soc->lcd);
             omapRtcPeriodic(soc->rtc);
+        }
+        if (!(cycles & PERIOD_UART)) {
+            socUartProcess(soc->uart1);
+            socUartProcess(soc->uart2);
+            socUartProcess(soc->uart3);
         }
         devicePeriodic(cycles);
         if (!(cycles & PERIOD_HOST_EVENT))

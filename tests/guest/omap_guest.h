@@ -101,9 +101,12 @@
 #define I_LEVEL_2       0
 #define I_DMA_CH1_CH7   20
 #define I_DMA_CH2_CH8   21
+#define I_UART3         15
 #define I_TIMER_1       26
 #define I_WDT           27
 #define I_LCD           31
+#define I2_UART1        14
+#define I2_UART2        15
 #define I2_TIMER32K     22
 #define I2_RTC_TICK     25
 
