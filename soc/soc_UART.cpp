@@ -2,10 +2,11 @@
 // with 64-entry transmit and receive FIFOs, a transmit shift register,
 // interrupt identification and a receive timeout. Each family places it in
 // a register block of its own size (its socUartInit) and drives its line
-// through the family's interrupt controller. socUartProcess is the line: each call shifts out at most one
-// character and takes in at most one. Characters keep their line conditions
-// (break, framing and parity error) in the bits above the byte while they sit
-// in a FIFO, so the line status follows the character being read.
+// through the family's interrupt controller. socUartProcess is the line:
+// each call shifts out at most one character and takes in at most one.
+// Characters keep their line conditions (break, framing and parity error)
+// in the bits above the byte while they sit in a FIFO, so the line status
+// follows the character being read.
 // The receive timeout interrupt rides on the receive-data enable; the
 // timeout and modem-status enables (IER bits 4 and 3) are only stored.
 // Not modelled: baud rates (the divisor latch is only stored), modem-status

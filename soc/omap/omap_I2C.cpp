@@ -2,10 +2,12 @@
 // holding register: the guest (or a DMA channel on the transmit and receive
 // requests) writes a byte or a halfword to send, or reads what the bus
 // received. Each bus event goes to every attached device at once; every
-// event is traced on standard error. The bus runs inside the register accesses: a start or
-// data write sends what it can and stops where the guest has to act, with
-// the ready bits telling what for. In the repeat mode (CON bit 2) the data
-// count is not consulted and the stop goes out after the next data.
+// event is traced on standard error. The bus runs inside the register
+// accesses: a start or data access moves what it can and stops where the
+// guest has to act, with the ready bits telling what for. The data count
+// counts the bytes down to the stop; a receive acknowledges every byte but
+// the last. In the repeat mode (CON bit 2) the count is not consulted and
+// the stop goes out after the next data.
 //
 // Status bits are cleared only by reading the interrupt vector, which takes
 // the lowest one. The interrupt is pulsed when an enabled status bit becomes
