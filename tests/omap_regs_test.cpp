@@ -8,6 +8,7 @@
 #include "omap_PWT.h"
 #include "omap_USB.h"
 #include "omap_harness.h"
+#include "omap_uWire.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -161,6 +162,19 @@ TEST(OmapRegsDeathTest, CameraDataReadStops)
     OmapRig r;
     uint32_t v;
     EXPECT_DEATH(r.tryAccess(CAM + 0x10, 4, false, &v), "^camera fifo not impl\n$");
+}
+
+// A second unit on the same bus finds its block taken.
+TEST(OmapRegsDeathTest, BlockAlreadyOnTheBusAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    OmapRig r;
+    ArmMem* mem = r.soc->mem;
+    EXPECT_DEATH(omapPwlInit(mem), "^cannot add PWL to MEM\n$");
+    EXPECT_DEATH(omapPwtInit(mem), "^cannot add PWT to MEM\n$");
+    EXPECT_DEATH(omapUsbInit(mem, r.soc->ic, nullptr), "^cannot add USB to MEM\n$");
+    EXPECT_DEATH(omapCameraInit(mem, r.soc->ic, nullptr), "^cannot add CameraIF to MEM\n$");
+    EXPECT_DEATH(socUwireInit(mem, r.soc->ic, nullptr), "^cannot add uWire to MEM\n$");
 }
 
 }  // namespace
