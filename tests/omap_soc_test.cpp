@@ -98,6 +98,8 @@ TEST(OmapSocInit, BoardSetupSeesTheUnitsBeforeSdlStarts)
     nullBoard.setup = nullptr;
     EXPECT_EQ(seen.mem, r.soc->mem);
     EXPECT_EQ(seen.gpio, r.soc->gpio);
+    EXPECT_EQ(seen.uw, r.soc->uWire);
+    EXPECT_NE(seen.uw, nullptr);
     EXPECT_EQ(seen.soc, r.soc);
     EXPECT_EQ(seenKp, r.soc->kp);
     EXPECT_FALSE(vsdGiven);
