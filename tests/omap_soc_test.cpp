@@ -29,7 +29,10 @@ TEST(OmapSocInit, BusRegionsInTheirOrder)
         {0xFFFB0000, 2048}, {0xFFFB0800, 2048}, {0xFFFB9800, 2048}, // UART1-3
         {0xFFFEC500, 0x10}, {0xFFFEC600, 0x10}, {0xFFFEC700, 0x10}, // MPU timers
         {0xFFFB9000, 0x10}, {0xFFFB4800, 256},                      // 32 kHz timer, RTC
+        {0xFFFB5800, 8}, {0xFFFB6000, 12},                          // PWL, PWT
         {0xFFFEC000, 256}, {0xFFFEDB00, 0x12},                      // LCD controller, LCD DMA
+        {0xFFFB4000, 256}, {0xFFFB6800, 0x1C},                      // USB, camera interface
+        {0xFFFB3000, 0x1C},                                         // uWire
     };
     EXPECT_EQ(busRegions(harnessBoot(0, "pxa_count")->mem), expected);
 }
@@ -102,6 +105,8 @@ TEST(OmapSocInit, BoardSetupSeesTheUnitsBeforeSdlStarts)
     EXPECT_EQ(seen.uarts[0], r.soc->uart1);
     EXPECT_EQ(seen.uarts[1], r.soc->uart2);
     EXPECT_EQ(seen.uarts[2], r.soc->uart3);
+    EXPECT_EQ(seen.uw, r.soc->uWire);
+    EXPECT_NE(seen.uw, nullptr);
     EXPECT_EQ(seen.soc, r.soc);
     EXPECT_EQ(seenKp, r.soc->kp);
     EXPECT_FALSE(vsdGiven);

@@ -12,17 +12,22 @@
 #include "keys.h"
 #include "mem.h"
 #include "omap_32kTMR.h"
+#include "omap_Camera.h"
 #include "omap_DMA.h"
 #include "omap_GPIO.h"
 #include "omap_I2C.h"
 #include "omap_IC.h"
 #include "omap_LCD.h"
 #include "omap_Misc.h"
+#include "omap_PWL.h"
+#include "omap_PWT.h"
 #include "omap_RTC.h"
 #include "omap_TMR.h"
 #include "omap_UART.h"
 #include "omap_ULPD.h"
+#include "omap_USB.h"
 #include "omap_WDT.h"
+#include "omap_uWire.h"
 #include "util.h"
 #include "vSD.h"
 #include "socHostEvents.h"
@@ -102,7 +107,12 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
             omapTmrInit(soc->mem, soc->ic, soc->misc, OMAP_TMRS_BASE + n * OMAP_TMRS_INCREMENT, int8_t(kTmrIrq[n]));
     soc->tmr32k = omap32kTmrInit(soc->mem, soc->ic);
     soc->rtc = omapRtcInit(soc->mem, soc->ic);
+    soc->pwl = omapPwlInit(soc->mem);
+    soc->pwt = omapPwtInit(soc->mem);
     soc->lcd = omapLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
+    soc->usb = omapUsbInit(soc->mem, soc->ic, soc->dma);
+    soc->cam = omapCameraInit(soc->mem, soc->ic, soc->dma);
+    soc->uWire = socUwireInit(soc->mem, soc->ic, soc->dma);
     // Every OMAP board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
     // An empty SD image gives no card.
@@ -137,8 +147,10 @@ void socRun(SoC* soc)
     uint32_t cycles = 0;
     for (;;) {
         cycles++;
-        if (!(cycles & PERIOD_DMA_UWIRE))
+        if (!(cycles & PERIOD_DMA_UWIRE)) {
             socDmaPeriodic(soc->dma);
+            socUwirePeriodic(soc->uWire);
+        }
         for (OmapTmr* tmr : soc->tmr)
             omapTmrPeriodic(tmr);
         if (!(cycles & PERIOD_WDT_32K)) {
