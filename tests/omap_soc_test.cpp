@@ -27,6 +27,7 @@ TEST(OmapSocInit, BusRegionsInTheirOrder)
         {0xFFFEC500, 0x10}, {0xFFFEC600, 0x10}, {0xFFFEC700, 0x10}, // MPU timers
         {0xFFFB9000, 0x10}, {0xFFFB4800, 256},                      // 32 kHz timer, RTC
         {0xFFFEC000, 256}, {0xFFFEDB00, 0x12},                      // LCD controller, LCD DMA
+        {0xFFFB3000, 0x1C},                                         // uWire
     };
     EXPECT_EQ(busRegions(harnessBoot(0, "pxa_count")->mem), expected);
 }

@@ -20,6 +20,7 @@
 #include "omap_TMR.h"
 #include "omap_ULPD.h"
 #include "omap_WDT.h"
+#include "omap_uWire.h"
 #include "util.h"
 #include "vSD.h"
 #include "socHostEvents.h"
@@ -38,6 +39,7 @@ static constexpr uint8_t kTmrIrq[3] = {OMAP_I_TIMER_1, OMAP_I_TIMER_2, OMAP_I_TI
 
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
 // clear.
+static constexpr uint32_t PERIOD_DMA_UWIRE = 0x3FF;
 static constexpr uint32_t PERIOD_WDT_32K = 0xFFF;
 static constexpr uint32_t PERIOD_LCD_RTC = 0xFFFFF;  // 2^20 turns make an RTC second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
@@ -93,6 +95,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->tmr32k = omap32kTmrInit(soc->mem, soc->ic);
     soc->rtc = omapRtcInit(soc->mem, soc->ic);
     soc->lcd = omapLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
+    soc->uWire = socUwireInit(soc->mem, soc->ic, soc->dma);
     // Every OMAP board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
     // An empty SD image gives no card.
@@ -123,6 +126,8 @@ void socRun(SoC* soc)
     uint32_t cycles = 0;
     for (;;) {
         cycles++;
+        if (!(cycles & PERIOD_DMA_UWIRE))
+            socUwirePeriodic(soc->uWire);
         for (OmapTmr* tmr : soc->tmr)
             omapTmrPeriodic(tmr);
         if (!(cycles & PERIOD_WDT_32K)) {

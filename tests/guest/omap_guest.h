@@ -41,6 +41,17 @@
 #define LCDDMA_TOP_F1_L 0x02
 #define LCDDMA_TOP_F1_U 0x04
 
+#define UWIRE_BASE      0xFFFB3000
+#define UW_TDR          0x00
+#define UW_CSR          0x04
+#define UW_SR5          0x18
+#define UW_CS_CMD       (1 << 12)
+#define UW_START        (1 << 13)
+#define UW_BUSY         (1 << 14)
+#define UW_RDRB         (1 << 15)
+#define UW_NR(n)        (n)
+#define UW_NW(n)        ((n) << 5)
+
 @ Level-1 sources, and level-2 sources as their bit in level 2
 #define I_LEVEL_2       0
 #define I_TIMER_1       26
@@ -48,6 +59,7 @@
 #define I_LCD           31
 #define I2_TIMER32K     22
 #define I2_RTC_TICK     25
+#define I2_UWIRE_RX     3
 
 @ Masks every source of both levels but `lv1` (a level-1 source) and, when
 @ given, `lv2` (a level-2 source, which reaches the CPU through level-1
