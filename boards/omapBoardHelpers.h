@@ -9,6 +9,7 @@
 #include "keys.h"
 #include "omap_GPIO.h"
 
+#include <SDL.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,15 @@ inline void omapBoardKeyLines(Keypad* kp)
         }
     }
 }
+
+// The keys of the Zire 71 and Zire 21.
+inline constexpr BoardMatrixKey OMAP_BOARD_ADS_KEYS[] = {
+    {SDLK_F1, 1, 0, "Cannot init hardkey1\n"},
+    {SDLK_F2, 2, 0, "Cannot init hardkey2\n"},
+    {SDLK_ESCAPE, 4, 0, "Cannot init power key\n"},
+    {SDLK_DOWN, 1, 1, "Cannot init down key\n"},
+    {SDLK_UP, 2, 1, "Cannot init up key\n"},
+};
 
 // The touch chips take 16-bit values, so a mapping is cut to 16 bits. A
 // TSC2102 board passes a negative pixel through and maps the others, and the
