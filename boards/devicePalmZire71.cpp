@@ -5,7 +5,6 @@
 #include "device.h"
 #include "keys.h"
 #include "omapBoardHelpers.h"
-#include "soc_GPIO.h"
 #include "uwiredev_ADS7846.h"
 
 #include <SDL.h>
@@ -37,14 +36,9 @@ bool deviceHasGrafArea(void)
 
 void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE*)
 {
-    mWeirdBusAccess = omapBoardRam4(sp->mem);
-    omapBoardKeyLines(kp);
-    mAds7846 = ads7846init(sp->uw, OMAP_BOARD_TOUCH_CS, sp->gpio, OMAP_BOARD_PEN_GPIO);
     const BoardGpioLevel levels[] = {{0, false}, {1, false}, {14, false}, {8, false},
                                      {OMAP_BOARD_GPIO_SD_DETECT, !vsd}, {18, false}};
-    boardSetGpioLevels(sp->gpio, levels);
-    boardAddMatrixKeys(kp, OMAP_BOARD_ADS_KEYS);
-    ads7846setAdc(mAds7846, Ads7846auxTypeBatt, OMAP_BOARD_ADS_BATTERY_MV);
+    mAds7846 = omapBoardAdsSetup(sp, kp, &mWeirdBusAccess, levels);
 }
 
 void devicePeriodic(uint32_t)

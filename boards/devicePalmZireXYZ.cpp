@@ -5,7 +5,6 @@
 #include "device.h"
 #include "keys.h"
 #include "omapBoardHelpers.h"
-#include "soc_GPIO.h"
 #include "sspdev_TSC210x.h"
 
 #include <SDL.h>
@@ -45,14 +44,9 @@ bool deviceHasGrafArea(void)
 
 void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE*)
 {
-    mWeirdBusAccess = omapBoardRam4(sp->mem);
-    mTsc210x = tsc210xInitUWire(sp->uw, OMAP_BOARD_TOUCH_CS, sp->gpio, OMAP_BOARD_PEN_GPIO, TscType2102);
-    omapBoardKeyLines(kp);
     const BoardGpioLevel levels[] = {{0, false}, {1, false}, {8, false}, {14, false}, {18, true},
                                      {OMAP_BOARD_GPIO_SD_DETECT, !vsd}};
-    boardSetGpioLevels(sp->gpio, levels);
-    tsc210xSetExtAdc(mTsc210x, TscExternalAdcBat1, OMAP_BOARD_TSC_BATTERY_MV);
-    boardAddMatrixKeys(kp, kKeys);
+    mTsc210x = omapBoardTscSetup(sp, kp, &mWeirdBusAccess, levels, kKeys);
 }
 
 void devicePeriodic(uint32_t cycles)

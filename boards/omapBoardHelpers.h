@@ -1,13 +1,17 @@
 // The wiring the four OMAP Palm boards share: a small RAM block at
 // 0x08000000 that their ROMs use, the touch chip on uWire chip select 0 with
-// its pen line on GPIO 6, and a key matrix of two columns on keyboard lines
-// 32-33 and five rows on lines 40-44, with its keys and their failure lines.
+// its pen line on GPIO 6, a key matrix of two columns on keyboard lines 32-33
+// and five rows on lines 40-44, input levels, and the order in which a
+// board's start-up sets them up, which differs with its touch chip.
 #pragma once
 
 #include "RAM.h"
 #include "boardHelpers.h"
+#include "device.h"
 #include "keys.h"
 #include "omap_GPIO.h"
+#include "sspdev_TSC210x.h"
+#include "uwiredev_ADS7846.h"
 
 #include <SDL.h>
 #include <cstdint>
@@ -99,4 +103,31 @@ inline OmapBoardAdsPen omapBoardAdsPen(int x, int y, int64_t mappedX, int64_t ma
     const bool onChip = mappedX >= 0 && mappedX <= OMAP_BOARD_ADS_MAX && mappedY >= 0 && mappedY <= OMAP_BOARD_ADS_MAX;
     const bool down = x >= 0 && y >= 0 && onChip;
     return {uint16_t(mappedX), uint16_t(mappedY), down ? OMAP_BOARD_ADS_PRESSURE : uint16_t(0)};
+}
+
+// Start-up of a TSC2102 board, in its order: the RAM block, the chip, the key
+// matrix lines, the input levels, the battery, the keys.
+inline Tsc210x* omapBoardTscSetup(SocPeriphs* sp, Keypad* kp, ArmRam** ram, std::span<const BoardGpioLevel> levels,
+                                  std::span<const BoardMatrixKey> keys)
+{
+    *ram = omapBoardRam4(sp->mem);
+    Tsc210x* tsc = tsc210xInitUWire(sp->uw, OMAP_BOARD_TOUCH_CS, sp->gpio, OMAP_BOARD_PEN_GPIO, TscType2102);
+    omapBoardKeyLines(kp);
+    boardSetGpioLevels(sp->gpio, levels);
+    tsc210xSetExtAdc(tsc, TscExternalAdcBat1, OMAP_BOARD_TSC_BATTERY_MV);
+    boardAddMatrixKeys(kp, keys);
+    return tsc;
+}
+
+// Start-up of an ADS7846 board, in its order: the RAM block, the key matrix
+// lines, the chip, the input levels, the keys, the battery.
+inline Ads7846* omapBoardAdsSetup(SocPeriphs* sp, Keypad* kp, ArmRam** ram, std::span<const BoardGpioLevel> levels)
+{
+    *ram = omapBoardRam4(sp->mem);
+    omapBoardKeyLines(kp);
+    Ads7846* ads = ads7846init(sp->uw, OMAP_BOARD_TOUCH_CS, sp->gpio, OMAP_BOARD_PEN_GPIO);
+    boardSetGpioLevels(sp->gpio, levels);
+    boardAddMatrixKeys(kp, OMAP_BOARD_ADS_KEYS);
+    ads7846setAdc(ads, Ads7846auxTypeBatt, OMAP_BOARD_ADS_BATTERY_MV);
+    return ads;
 }
