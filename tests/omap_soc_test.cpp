@@ -26,7 +26,9 @@ TEST(OmapSocInit, BusRegionsInTheirOrder)
         {0xFFFEC900, 256}, {0xFFFE0800, 2048}, {0xFFFEC800, 12},    // MPUI, ULPD, watchdog
         {0xFFFEC500, 0x10}, {0xFFFEC600, 0x10}, {0xFFFEC700, 0x10}, // MPU timers
         {0xFFFB9000, 0x10}, {0xFFFB4800, 256},                      // 32 kHz timer, RTC
+        {0xFFFB5800, 8}, {0xFFFB6000, 12},                          // PWL, PWT
         {0xFFFEC000, 256}, {0xFFFEDB00, 0x12},                      // LCD controller, LCD DMA
+        {0xFFFB4000, 256}, {0xFFFB6800, 0x1C},                      // USB, camera interface
         {0xFFFB3000, 0x1C},                                         // uWire
     };
     EXPECT_EQ(busRegions(harnessBoot(0, "pxa_count")->mem), expected);
@@ -96,6 +98,8 @@ TEST(OmapSocInit, BoardSetupSeesTheUnitsBeforeSdlStarts)
     nullBoard.setup = nullptr;
     EXPECT_EQ(seen.mem, r.soc->mem);
     EXPECT_EQ(seen.gpio, r.soc->gpio);
+    EXPECT_EQ(seen.uw, r.soc->uWire);
+    EXPECT_NE(seen.uw, nullptr);
     EXPECT_EQ(seen.soc, r.soc);
     EXPECT_EQ(seenKp, r.soc->kp);
     EXPECT_FALSE(vsdGiven);

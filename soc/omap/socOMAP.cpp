@@ -12,13 +12,17 @@
 #include "keys.h"
 #include "mem.h"
 #include "omap_32kTMR.h"
+#include "omap_Camera.h"
 #include "omap_GPIO.h"
 #include "omap_IC.h"
 #include "omap_LCD.h"
 #include "omap_Misc.h"
+#include "omap_PWL.h"
+#include "omap_PWT.h"
 #include "omap_RTC.h"
 #include "omap_TMR.h"
 #include "omap_ULPD.h"
+#include "omap_USB.h"
 #include "omap_WDT.h"
 #include "omap_uWire.h"
 #include "util.h"
@@ -94,7 +98,11 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
             omapTmrInit(soc->mem, soc->ic, soc->misc, OMAP_TMRS_BASE + n * OMAP_TMRS_INCREMENT, int8_t(kTmrIrq[n]));
     soc->tmr32k = omap32kTmrInit(soc->mem, soc->ic);
     soc->rtc = omapRtcInit(soc->mem, soc->ic);
+    soc->pwl = omapPwlInit(soc->mem);
+    soc->pwt = omapPwtInit(soc->mem);
     soc->lcd = omapLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
+    soc->usb = omapUsbInit(soc->mem, soc->ic, soc->dma);
+    soc->cam = omapCameraInit(soc->mem, soc->ic, soc->dma);
     soc->uWire = socUwireInit(soc->mem, soc->ic, soc->dma);
     // Every OMAP board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);

@@ -44,8 +44,5 @@ wait_pen:
     RECORD  r0
     DONE
 
-irq_handler:
-fiq_handler:
-und_handler:
-    b       .
+    NO_HANDLERS
     .ltorg

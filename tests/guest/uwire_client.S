@@ -4,7 +4,7 @@
 
     .syntax unified
     .text
-    .global uw_init, uw_select, uw_release, uw_xfer, tsc_uw_write, tsc_uw_read
+    .global uw_init, uw_select, uw_release, uw_xfer, tsc_xfer
 
 uw_init:
     ldr     r5, =UWIRE_BASE
@@ -38,30 +38,21 @@ uw_xfer:
     bx      lr
 
 @ A TSC210x access: a new selection (the chip takes the next word as its
-@ command), the command in r2, then the data word in r3 (write) or the
-@ register's value returned in r0 (read).
-tsc_uw_write:
-    push    {lr}
-    bl      tsc_uw_command
-    mov     r0, r3
-    mov     r1, #UW_NW(16)
-    bl      uw_xfer
-    pop     {pc}
-
-tsc_uw_read:
-    push    {lr}
-    bl      tsc_uw_command
-    mov     r0, #0
-    mov     r1, #UW_NW(0) | UW_NR(16)
-    bl      uw_xfer
-    pop     {pc}
-
-tsc_uw_command:
-    push    {lr}
+@ command), the command in r1, then the data word in r2; returns the chip's
+@ answer to the data word. The command's read flag says which way the data
+@ word goes: a write sends r2, a read receives 16 bits instead.
+tsc_xfer:
+    push    {r4, lr}
+    mov     r4, r1
     bl      uw_release
     bl      uw_select
-    mov     r0, r2
+    mov     r0, r4
     mov     r1, #UW_NW(16)
     bl      uw_xfer
-    pop     {pc}
+    tst     r4, #0x8000
+    mov     r0, r2
+    moveq   r1, #UW_NW(16)
+    movne   r1, #UW_NR(16)
+    bl      uw_xfer
+    pop     {r4, pc}
     .ltorg
