@@ -18,6 +18,15 @@ inline constexpr int16_t BOARD_PEN_PRESSURE = 1000;
 inline constexpr uint32_t BOARD_PERIOD_CODEC = 0x7FF;
 inline constexpr uint32_t BOARD_PERIOD_NAND = 0xFF;
 
+// A start-up step that failed prints its line and aborts.
+inline void boardNeed(bool ok, const char* failure)
+{
+    if (!ok) {
+        fputs(failure, stderr);
+        abort();
+    }
+}
+
 // A hardware key that pulls its GPIO low while pressed.
 struct BoardGpioKey {
     uint32_t sdlKey;
@@ -29,12 +38,21 @@ struct BoardGpioKey {
 // aborts start-up.
 inline void boardAddGpioKeys(Keypad* kp, std::span<const BoardGpioKey> keys)
 {
-    for (const BoardGpioKey& k : keys) {
-        if (!keypadAddGpioKey(kp, k.sdlKey, k.gpio, false)) {
-            fputs(k.failMsg, stderr);
-            abort();
-        }
-    }
+    for (const BoardGpioKey& k : keys)
+        boardNeed(keypadAddGpioKey(kp, k.sdlKey, k.gpio, false), k.failMsg);
+}
+
+// A key at a crossing of the key matrix's rows and columns.
+struct BoardMatrixKey {
+    uint32_t sdlKey;
+    uint8_t row, col;
+    const char* failMsg;
+};
+
+inline void boardAddMatrixKeys(Keypad* kp, std::span<const BoardMatrixKey> keys)
+{
+    for (const BoardMatrixKey& k : keys)
+        boardNeed(keypadAddMatrixKey(kp, k.sdlKey, k.row, k.col), k.failMsg);
 }
 
 // An input level the board holds on a GPIO for the ROM.
