@@ -25,8 +25,10 @@ TEST(OmapSocInit, BusRegionsInTheirOrder)
         {0xFFFECC00, 256}, {0xFFFED404, 4}, {0xE1008000, 2048},     // traffic controller, IDCODE, DSP clocks
         {0xFFFEC900, 256}, {0xFFFE0800, 2048}, {0xFFFEC800, 12},    // MPUI, ULPD, watchdog
         {0xFFFEC500, 0x10}, {0xFFFEC600, 0x10}, {0xFFFEC700, 0x10}, // MPU timers
+        {0xE1011800, 0x40}, {0xFFFB1000, 0x40}, {0xE1017000, 0x40}, // McBSP1-3
         {0xFFFB9000, 0x10}, {0xFFFB4800, 256},                      // 32 kHz timer, RTC
         {0xFFFEC000, 256}, {0xFFFEDB00, 0x12},                      // LCD controller, LCD DMA
+        {0xFFFB7800, 0x60},                                         // MMC/SD host
     };
     EXPECT_EQ(busRegions(harnessBoot(0, "pxa_count")->mem), expected);
 }

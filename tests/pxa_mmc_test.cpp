@@ -5,6 +5,7 @@
 #include "pxa_IC.h"
 #include "pxa_MMC.h"
 #include "pxa_harness.h"
+#include "sd_image.h"
 
 #include "RAM.h"
 #include "mem.h"
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -23,33 +23,6 @@ using testing::internal::GetCapturedStderr;
 namespace {
 
 constexpr uint32_t SECTOR = 512;
-
-// The SD image behind the card; sectors in `failing` fail like a short read
-// or write, as do those beyond the image.
-struct MemImage {
-    std::vector<uint8_t> bytes;
-    std::set<uint32_t> failing;
-
-    uint8_t* sector(uint32_t n) { return &bytes[n * SECTOR]; }
-    bool ok(uint32_t n) const { return n < bytes.size() / SECTOR && !failing.count(n); }
-};
-MemImage* gImage;
-
-bool imageR(uint32_t n, void* buf)
-{
-    if (!gImage->ok(n))
-        return false;
-    memcpy(buf, gImage->sector(n), SECTOR);
-    return true;
-}
-
-bool imageW(uint32_t n, const void* buf)
-{
-    if (!gImage->ok(n))
-        return false;
-    memcpy(gImage->sector(n), buf, SECTOR);
-    return true;
-}
 
 // Register offsets
 constexpr uint32_t STRPCL = 0x00, STAT = 0x04, CLKRT = 0x08, SPI = 0x0C, CMDAT = 0x10, RESTO = 0x14, RDTO = 0x18,
@@ -84,7 +57,7 @@ constexpr uint32_t BURST32 = 3u << 16, WIDTH1 = 1u << 14;
 constexpr uint32_t DESC = RAM_BASE + 0x100, BUF = RAM_BASE + 0x1000;
 
 struct MmcRig {
-    MemImage image;
+    MemSdImage image;
     SoC* soc;
 
     explicit MmcRig(bool card = true, uint32_t sectors = 64)
@@ -92,8 +65,8 @@ struct MmcRig {
         image.bytes.resize(sectors * SECTOR);
         for (size_t i = 0; i < image.bytes.size(); i++)
             image.bytes[i] = uint8_t(i * 7 + i / SECTOR * 13 + 1);
-        gImage = &image;
-        soc = socInit(nullptr, nullptr, 0, card ? sectors : 0, imageR, imageW, nullptr, -1, 0);
+        gSdImage = &image;
+        soc = socInit(nullptr, nullptr, 0, card ? sectors : 0, memSdImageR, memSdImageW, nullptr, -1, 0);
     }
 
     uint32_t rd(uint32_t off) { return pxaRead(soc, PXA_MMC_BASE + off); }

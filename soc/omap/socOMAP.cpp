@@ -15,6 +15,8 @@
 #include "omap_GPIO.h"
 #include "omap_IC.h"
 #include "omap_LCD.h"
+#include "omap_MMC.h"
+#include "omap_McBSP.h"
 #include "omap_Misc.h"
 #include "omap_RTC.h"
 #include "omap_TMR.h"
@@ -35,6 +37,10 @@ static constexpr uint32_t SDL_INIT_ALL = 0xF231;
 static_assert(SDL_INIT_ALL == SDL_INIT_EVERYTHING);
 
 static constexpr uint8_t kTmrIrq[3] = {OMAP_I_TIMER_1, OMAP_I_TIMER_2, OMAP_I_TIMER_3};
+// Each McBSP's RX interrupt and RX DMA request follow its TX ones.
+static constexpr uint32_t kMcBspBase[3] = {0xE1011800, 0xFFFB1000, 0xE1017000};
+static constexpr uint8_t kMcBspIrqTx[3] = {OMAP_I_McBSP_1_TX, OMAP_I_McBSP_2_TX, OMAP_I_McBSP_3_TX};
+static constexpr uint8_t kMcBspDmaTx[3] = {8, 16, 10};
 
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
 // clear.
@@ -90,9 +96,13 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     for (unsigned n = 0; n < 3; n++)
         soc->tmr[n] =
             omapTmrInit(soc->mem, soc->ic, soc->misc, OMAP_TMRS_BASE + n * OMAP_TMRS_INCREMENT, int8_t(kTmrIrq[n]));
+    for (unsigned n = 0; n < 3; n++)
+        soc->mcbsp[n] = omapMcBspInit(soc->mem, soc->ic, soc->dma, kMcBspBase[n], kMcBspIrqTx[n], kMcBspIrqTx[n] + 1,
+                                      kMcBspDmaTx[n], kMcBspDmaTx[n] + 1);
     soc->tmr32k = omap32kTmrInit(soc->mem, soc->ic);
     soc->rtc = omapRtcInit(soc->mem, soc->ic);
     soc->lcd = omapLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
+    soc->mmc = omapMmcInit(soc->mem, soc->ic, soc->dma);
     // Every OMAP board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
     // An empty SD image gives no card.
@@ -102,6 +112,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
             fputs("Cannot init vSD", stderr);
             abort();
         }
+        omapMmcInsert(soc->mmc, soc->vSD);
         fputs("SD inited\n", stderr);
     }
 
