@@ -20,6 +20,7 @@ TEST(OmapSocInit, BusRegionsInTheirOrder)
     const std::vector<BusRegion> expected = {
         {0x20000000, 0x30000}, {0x10000000, ram}, {0x10000000 + ram, ram}, {0, rom},
         {0xFFFECB00, 256}, {0xFFFE0000, 256},                       // interrupt controller, levels 1 and 2
+        {0xFFFEDC00, 4}, {0xFFFED800, 0x300},                       // DMA control, channels
         {0xFFFCE000, 256}, {0xFFFB5000, 256},                       // shared GPIO, MPUIO
         {0xFFFECE00, 256}, {0xFFFECF00, 256}, {0xFFFE1000, 256},    // MPU clocks, DPLL1, configuration
         {0xFFFECC00, 256}, {0xFFFED404, 4}, {0xE1008000, 2048},     // traffic controller, IDCODE, DSP clocks

@@ -12,6 +12,7 @@
 #include "keys.h"
 #include "mem.h"
 #include "omap_32kTMR.h"
+#include "omap_DMA.h"
 #include "omap_GPIO.h"
 #include "omap_IC.h"
 #include "omap_LCD.h"
@@ -44,6 +45,7 @@ static constexpr uint8_t kMcBspDmaTx[3] = {8, 16, 10};
 
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
 // clear.
+static constexpr uint32_t PERIOD_DMA_UWIRE = 0x3FF;
 static constexpr uint32_t PERIOD_WDT_32K = 0xFFF;
 static constexpr uint32_t PERIOD_LCD_RTC = 0xFFFFF;  // 2^20 turns make an RTC second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
@@ -89,6 +91,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     socPrvMemoriesInit(soc);
     soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
+    soc->dma = socDmaInit(soc->mem, soc->ic);
     soc->gpio = socGpioInit(soc->mem, soc->ic, socRev);
     soc->misc = omapMiscInit(soc->mem);
     soc->ulpd = omapUlpdInit(soc->mem, soc->ic);
@@ -134,6 +137,8 @@ void socRun(SoC* soc)
     uint32_t cycles = 0;
     for (;;) {
         cycles++;
+        if (!(cycles & PERIOD_DMA_UWIRE))
+            socDmaPeriodic(soc->dma);
         for (OmapTmr* tmr : soc->tmr)
             omapTmrPeriodic(tmr);
         if (!(cycles & PERIOD_WDT_32K)) {

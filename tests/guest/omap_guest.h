@@ -41,8 +41,25 @@
 #define LCDDMA_TOP_F1_L 0x02
 #define LCDDMA_TOP_F1_U 0x04
 
+#define DMA_CHS_BASE    0xFFFED800      /* 0x40 bytes per channel */
+#define DMA_CSDP        0x00
+#define DMA_CCR         0x02
+#define DMA_CICR        0x04
+#define DMA_CSR         0x06
+#define DMA_CSSA_L      0x08
+#define DMA_CSSA_U      0x0A
+#define DMA_CDSA_L      0x0C
+#define DMA_CDSA_U      0x0E
+#define DMA_CEN         0x10
+#define DMA_CFN         0x12
+#define DMA_CCR_EN      0x0080
+#define DMA_CCR_SRC_INC 0x1000
+#define DMA_CCR_DST_INC 0x4000
+#define DMA_CSR_BLOCK   0x20
+
 @ Level-1 sources, and level-2 sources as their bit in level 2
 #define I_LEVEL_2       0
+#define I_DMA_CH2_CH8   21
 #define I_TIMER_1       26
 #define I_WDT           27
 #define I_LCD           31
