@@ -27,6 +27,7 @@
 #include "omap_MMC.h"
 
 #include "omap_Access.h"
+#include "omap_DMA.h"
 #include "omap_IC.h"
 #include "util.h"
 #include "vSD.h"
@@ -133,6 +134,11 @@ static bool omapMmcPrvFromCard(const OmapMmc* mmc)
 static void omapMmcPrvRecalcIrqAndDma(OmapMmc* mmc)
 {
     socIcInt(mmc->ic, OMAP_I_MMC, (mmc->stat & mmc->ie) != 0);
+    const bool rx = mmc->dataXferActive && omapMmcPrvFromCard(mmc) && (mmc->bufCfg & BUF_RXDE);
+    const bool tx = mmc->dataXferActive && !omapMmcPrvFromCard(mmc) && (mmc->bufCfg & BUF_TXDE);
+    const unsigned afl = (mmc->bufCfg & BUF_AFL) >> BUF_AFL_SHIFT, ael = mmc->bufCfg & BUF_AEL;
+    socDmaExternalReq(mmc->dma, DMA_REQ_MMC_RX, rx && mmc->bufferBytes > afl);
+    socDmaExternalReq(mmc->dma, DMA_REQ_MMC_TX, tx && int(mmc->blen) - int(mmc->bufferBytes) > int(ael));
 }
 
 // The end of the transfer. The block count reads 0 afterwards.

@@ -184,3 +184,13 @@ OmapMcBsp* omapMcBspInit(ArmMem* physMem, SocIc* ic, SocDma* dma, uint32_t base,
     unitRegionAdd(physMem, base, OMAP_McBSP_SIZE, omapMcBspPrvMemAccessF, sp, msg);
     return sp;
 }
+
+// A receiver or transmitter held in reset keeps its DMA request up, so that a
+// channel synchronised on it moves on; the port never lowers the request.
+void omapMcBspPeriodic(OmapMcBsp* sp)
+{
+    if (!(sp->spcr1 & SPCR1_RRST))
+        socDmaExternalReq(sp->dma, sp->dmaNoRx, true);
+    if (!(sp->spcr2 & SPCR2_XRST))
+        socDmaExternalReq(sp->dma, sp->dmaNoTx, true);
+}

@@ -18,3 +18,5 @@ struct OmapMcBsp;
 // raises.
 OmapMcBsp* omapMcBspInit(ArmMem* physMem, SocIc* ic, SocDma* dma, uint32_t base, uint8_t irqNoTx, uint8_t irqNoRx,
                          uint8_t dmaNoTx, uint8_t dmaNoRx);
+// The periodic step; the run loop calls it every 16384 instructions.
+void omapMcBspPeriodic(OmapMcBsp* sp);

@@ -41,11 +41,12 @@ static constexpr uint8_t kTmrIrq[3] = {OMAP_I_TIMER_1, OMAP_I_TIMER_2, OMAP_I_TI
 // Each McBSP's RX interrupt and RX DMA request follow its TX ones.
 static constexpr uint32_t kMcBspBase[3] = {0xE1011800, 0xFFFB1000, 0xE1017000};
 static constexpr uint8_t kMcBspIrqTx[3] = {OMAP_I_McBSP_1_TX, OMAP_I_McBSP_2_TX, OMAP_I_McBSP_3_TX};
-static constexpr uint8_t kMcBspDmaTx[3] = {8, 16, 10};
+static constexpr uint8_t kMcBspDmaTx[3] = {DMA_REQ_McBSP_1_TX, DMA_REQ_McBSP_2_TX, DMA_REQ_McBSP_3_TX};
 
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
 // clear.
 static constexpr uint32_t PERIOD_DMA_UWIRE = 0x3FF;
+static constexpr uint32_t PERIOD_McBSP = 0x3FFF;
 static constexpr uint32_t PERIOD_WDT_32K = 0xFFF;
 static constexpr uint32_t PERIOD_LCD_RTC = 0xFFFFF;  // 2^20 turns make an RTC second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
@@ -139,6 +140,9 @@ void socRun(SoC* soc)
         cycles++;
         if (!(cycles & PERIOD_DMA_UWIRE))
             socDmaPeriodic(soc->dma);
+        if (!(cycles & PERIOD_McBSP))
+            for (OmapMcBsp* sp : soc->mcbsp)
+                omapMcBspPeriodic(sp);
         for (OmapTmr* tmr : soc->tmr)
             omapTmrPeriodic(tmr);
         if (!(cycles & PERIOD_WDT_32K)) {
