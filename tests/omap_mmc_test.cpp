@@ -2,14 +2,17 @@
 // in-memory image: register pokes as a driver makes them. A second card over
 // the same image, given the same commands, says what the host should have
 // received.
+#include "omap_DMA.h"
 #include "omap_IC.h"
 #include "omap_MMC.h"
 #include "omap_harness.h"
 #include "sd_image.h"
 #include "vSD.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 using testing::internal::CaptureStderr;
@@ -32,6 +35,17 @@ constexpr uint32_t EOC = 1u << 0, CB = 1u << 2, BRS = 1u << 3, EOFB = 1u << 4, D
                    DCRC = 1u << 6, CTO_ERR = 1u << 7, CCRC = 1u << 8, OCRB = 1u << 12;
 
 constexpr uint32_t RCA = 3;  // what the card model publishes
+
+// MMC_BUF
+constexpr uint32_t RXDE = 1u << 15, TXDE = 1u << 7;
+constexpr uint32_t AFL(unsigned level) { return level << 8; }
+
+// DMA channel registers and fields
+constexpr uint32_t CSDP = 0x00, CCR = 0x02, CSR = 0x06, CSSA_L = 0x08, CSSA_U = 0x0A, CDSA_L = 0x0C, CDSA_U = 0x0E,
+                   CEN = 0x10, CFN = 0x12;
+constexpr uint32_t CSDP_16BIT = 1, CCR_FS = 1u << 5, CCR_EN = 1u << 7, CCR_SRC_INC = 1u << 12,
+                   CCR_DST_INC = 1u << 14, CSR_SYNC = 1u << 6;
+constexpr uint32_t DMA_BUF = RAM_BASE + 0x4000;
 
 struct MmcRig {
     MemSdImage image;
@@ -133,6 +147,26 @@ struct MmcRig {
         for (size_t i = 0; i < data.size(); i += 2)
             wr(DATA, 0xA5A50000 | data[i] | data[i + 1] << 8, i % 4 ? 2 : 4);
     }
+    // DMA channel 0 between MMC_DATA and DMA_BUF, synchronised on the host's
+    // request for the direction, a frame of `frameBytes` per request.
+    void dmaChannel(bool read, uint32_t frameBytes, uint32_t frames)
+    {
+        const uint32_t data = OMAP_MMC_BASE + DATA;
+        const uint32_t src = read ? data : DMA_BUF, dst = read ? DMA_BUF : data;
+        const uint32_t ccr = CCR_EN | CCR_FS | (read ? DMA_REQ_MMC_RX | CCR_DST_INC : DMA_REQ_MMC_TX | CCR_SRC_INC);
+        for (auto [off, v] : {std::pair{CSDP, CSDP_16BIT}, {CSSA_L, src & 0xFFFF}, {CSSA_U, src >> 16},
+                              {CDSA_L, dst & 0xFFFF}, {CDSA_U, dst >> 16}, {CEN, frameBytes / 2}, {CFN, frames},
+                              {CCR, ccr}})
+            harnessWrite(soc->mem, OMAP_DMA_CHS_BASE + off, v, 2);
+    }
+    // One DMA step; whether channel 0 found its request up.
+    bool dmaStep()
+    {
+        socDmaPeriodic(soc->dma);
+        return harnessRead(soc->mem, OMAP_DMA_CHS_BASE + CSR, 2) & CSR_SYNC;
+    }
+    uint8_t* ram(uint32_t pa) { return reinterpret_cast<uint8_t*>(soc->ram->buf) + (pa - RAM_BASE); }
+
     std::vector<uint8_t> sectors(uint32_t first, uint32_t n)
     {
         return {image.sector(first), image.sector(first) + n * SECTOR};
@@ -359,6 +393,71 @@ TEST(OmapMmc, InterruptFollowsStatusAndEnables)
     EXPECT_TRUE(r.irq()) << "end of the transfer";
     r.wr(IE, 0);
     EXPECT_FALSE(r.irq());
+}
+
+// The receive request is up while the buffer holds more bytes than the
+// almost-full level, the transmit request while it has room for more than
+// the almost-empty level; each only with its DMA enable and during a
+// transfer in its direction.
+TEST(OmapMmc, DmaRequestsFollowTheBufferLevels)
+{
+    const struct {
+        bool read;
+        uint32_t buf;
+        uint32_t moved;  // bytes the CPU moved first
+        bool request;
+    } cases[] = {
+        {true, RXDE, 0, true},           {true, RXDE, SECTOR - 2, true},  {true, RXDE | AFL(1), SECTOR - 2, true},
+        {true, RXDE | AFL(2), SECTOR - 2, false}, {true, 0, 0, false},    {true, TXDE | 0x1F00, 0, false},
+        {false, TXDE, 0, true},          {false, TXDE | 0x1F, SECTOR - 32, true},
+        {false, TXDE | 0x1F, SECTOR - 30, false}, {false, RXDE, 0, false},
+    };
+    for (const auto& c : cases) {
+        MmcRig r;
+        r.initCard();
+        r.wr(BUF, c.buf);
+        r.dmaChannel(c.read, 2, 1);
+        EXPECT_FALSE(r.dmaStep()) << "no transfer yet";
+        r.dataCmd(c.read ? 17 : 24, 2, 1, c.read);
+        if (c.read)
+            r.readData(c.moved);
+        else
+            r.writeData(pattern(c.moved, 0));
+        EXPECT_EQ(r.dmaStep(), c.request) << (c.read ? "read" : "write") << std::hex << " BUF " << c.buf << std::dec
+                                          << " after " << c.moved << " bytes";
+    }
+}
+
+// Frame-synchronised channels move a block per request, the first read block
+// as soon as the command has fetched it.
+TEST(OmapMmc, DmaMovesWholeBlocks)
+{
+    MmcRig r;
+    r.initCard();
+    r.wr(BUF, RXDE);
+    r.dmaChannel(true, SECTOR, 3);
+    r.dataCmd(18, 4, 3, true);
+    for (int i = 0; i < 3; i++)
+        EXPECT_TRUE(r.dmaStep()) << "block " << i;
+    EXPECT_EQ(r.rd(STAT), EOC | BRS);
+    r.dmaChannel(true, SECTOR, 1);
+    EXPECT_FALSE(r.dmaStep()) << "the transfer is over";
+    EXPECT_EQ(std::vector<uint8_t>(r.ram(DMA_BUF), r.ram(DMA_BUF) + 3 * SECTOR), r.sectors(4, 3));
+    r.cmd(12, 0, R(1));
+
+    const std::vector<uint8_t> data = pattern(2 * SECTOR, 5);
+    memcpy(r.ram(DMA_BUF), data.data(), data.size());
+    r.wr(STAT, 0xFFFF);
+    r.wr(BUF, TXDE);
+    r.dmaChannel(false, SECTOR / 2, 4);
+    r.dataCmd(25, 20, 2, false);
+    for (int i = 0; i < 4; i++)
+        EXPECT_TRUE(r.dmaStep()) << "half block " << i;
+    EXPECT_EQ(r.rd(STAT), EOC | BRS);
+    r.dmaChannel(false, SECTOR, 1);
+    EXPECT_FALSE(r.dmaStep()) << "the transfer is over";
+    r.cmd(12, 0, R(1));
+    EXPECT_EQ(r.sectors(20, 2), data);
 }
 
 TEST(OmapMmcDeathTest, GuestErrorsStopTheEmulation)
