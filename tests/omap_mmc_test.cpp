@@ -52,11 +52,8 @@ struct MmcRig {
     SoC* soc;
     VSD* twin = nullptr;  // the oracle
 
-    explicit MmcRig(bool card = true, uint32_t sectors = 64)
+    explicit MmcRig(bool card = true, uint32_t sectors = 64) : image(sectors)
     {
-        image.bytes.resize(sectors * SECTOR);
-        for (size_t i = 0; i < image.bytes.size(); i++)
-            image.bytes[i] = uint8_t(i * 7 + i / SECTOR * 13 + 1);
         gSdImage = &image;
         soc = socInit(nullptr, nullptr, 0, card ? sectors : 0, memSdImageR, memSdImageW, nullptr, -1, 0);
         if (card)
@@ -167,23 +164,12 @@ struct MmcRig {
     }
     uint8_t* ram(uint32_t pa) { return reinterpret_cast<uint8_t*>(soc->ram->buf) + (pa - RAM_BASE); }
 
-    std::vector<uint8_t> sectors(uint32_t first, uint32_t n)
-    {
-        return {image.sector(first), image.sector(first) + n * SECTOR};
-    }
+    std::vector<uint8_t> sectors(uint32_t first, uint32_t n) { return image.sectors(first, n); }
     // The host's interrupt line, seen through a level-sensitive level-2
     // source.
     bool irq() { return harnessRead(soc->mem, IC2 + IC_ITR) >> (OMAP_I_MMC - 32) & 1; }
     void levelSensitiveIrq() { harnessWrite(soc->mem, IC2 + IC_ILR0 + 4 * (OMAP_I_MMC - 32), 2); }
 };
-
-std::vector<uint8_t> pattern(size_t n, uint8_t seed)
-{
-    std::vector<uint8_t> v(n);
-    for (size_t i = 0; i < n; i++)
-        v[i] = uint8_t(seed + i * 31 + i / 7);
-    return v;
-}
 
 TEST(OmapMmc, ResetValuesAndRegisterMasks)
 {
@@ -336,7 +322,7 @@ TEST(OmapMmc, CpuWritesReachTheImage)
 {
     MmcRig r;
     r.initCard();
-    const std::vector<uint8_t> one = pattern(SECTOR, 3), three = pattern(3 * SECTOR, 9);
+    const std::vector<uint8_t> one = sdTestPattern(SECTOR, 3), three = sdTestPattern(3 * SECTOR, 9);
     EXPECT_EQ(r.dataCmd(24, 7, 1, false), EOC);
     r.writeData(one);
     EXPECT_EQ(r.rd(STAT), EOC | BRS);
@@ -365,7 +351,7 @@ TEST(OmapMmc, BlocksTheCardCannotMoveSetDataErrors)
     const std::vector<uint8_t> before = r.sectors(6, 1);
     r.wr(STAT, 0xFFFF);
     r.dataCmd(24, 6, 1, false);
-    r.writeData(pattern(SECTOR, 1));
+    r.writeData(sdTestPattern(SECTOR, 1));
     EXPECT_EQ(r.rd(STAT), EOC | DTO_ERR) << "the block stays in the buffer";
     EXPECT_EQ(r.sectors(6, 1), before);
 
@@ -422,7 +408,7 @@ TEST(OmapMmc, DmaRequestsFollowTheBufferLevels)
         if (c.read)
             r.readData(c.moved);
         else
-            r.writeData(pattern(c.moved, 0));
+            r.writeData(sdTestPattern(c.moved, 0));
         EXPECT_EQ(r.dmaStep(), c.request) << (c.read ? "read" : "write") << std::hex << " BUF " << c.buf << std::dec
                                           << " after " << c.moved << " bytes";
     }
@@ -445,7 +431,7 @@ TEST(OmapMmc, DmaMovesWholeBlocks)
     EXPECT_EQ(std::vector<uint8_t>(r.ram(DMA_BUF), r.ram(DMA_BUF) + 3 * SECTOR), r.sectors(4, 3));
     r.cmd(12, 0, R(1));
 
-    const std::vector<uint8_t> data = pattern(2 * SECTOR, 5);
+    const std::vector<uint8_t> data = sdTestPattern(2 * SECTOR, 5);
     memcpy(r.ram(DMA_BUF), data.data(), data.size());
     r.wr(STAT, 0xFFFF);
     r.wr(BUF, TXDE);

@@ -1,27 +1,11 @@
 // An SD card driver for the OMAP MMC host, run as the ROM of the null board
-// with an SD image; it does to the image what the PXA driver (sd_driver.c)
-// does, so that one test checks both. It brings the card up, reads sector 0
-// with the CPU and takes its orders from there, then reads and writes in the
-// way the orders say: with the CPU moving MMC_DATA a halfword at a time, or
-// with DMA channel 0 moving a block per request (frame-synchronised on the
-// host's DMA request), started before or after the command.
-//
-// What it does to the image (sector numbers):
-//   reads 0 (again, in the ordered way) and 1-3 (multiple block, CMD12),
-//   writes 8 = 0 (single block), 9-11 = 1-3 (multiple block, CMD12),
-//   12-13 = 2-3 (multiple block with a CMD23 count, no CMD12), and
-//   14 = the CMD6 switch status (bytes 0-63), the SD status of ACMD13
-//   (64-127) and the SCR (128-135), zeros after them.
-// Then it prints "sd done\n" through the semihosting call and idles, or, with
-// ORDER_STOP, ends the emulation at once with a refused register write. On
-// any error it prints "sd fail <what> <MMC_STAT>\n" and idles.
-#include <stdint.h>
-
-// Sector 0: "SDGO", then the orders.
-#define ORDERS_MAGIC 0x4F474453u
-#define ORDER_DMA (1u << 0)
-#define ORDER_DMA_AFTER_CMD (1u << 1)
-#define ORDER_STOP (1u << 2)
+// with an SD image. It brings the card up, then runs the shared sequence
+// (sd_sequence.c), moving the data in the way the orders say: with the CPU
+// moving MMC_DATA a halfword at a time, or with DMA channel 0 moving a block
+// per request (frame-synchronised on the host's DMA request), started before
+// or after the command. With ORDER_STOP it ends the emulation with a refused
+// register write.
+#include "sd_driver.h"
 
 #define MMC 0xFFFB7800u
 #define CMD 0x00
@@ -84,37 +68,13 @@
 // R1 card status bits that say the command failed.
 #define R1_ERRORS 0xFDF90000u
 
-// Guest RAM: the buffers.
-#define BUF_ORDERS 0x10020000u
-#define BUF_S0 0x10020200u
-#define BUF_S1 0x10020400u  // sectors 1-3
-#define BUF_STATUS 0x10021000u
-
-#define SECTOR 512
-
 static inline uint32_t rd(uint32_t a) { return *(volatile uint32_t*)a; }
 static inline void wr(uint32_t a, uint32_t v) { *(volatile uint32_t*)a = v; }
 static inline uint16_t rd16(uint32_t a) { return *(volatile uint16_t*)a; }
 static inline void wr16(uint32_t a, uint16_t v) { *(volatile uint16_t*)a = v; }
 static inline uint8_t* mem8(uint32_t a) { return (uint8_t*)a; }
 
-static void say(const char* s)
-{
-    register uint32_t op asm("r0") = 4;  // SYS_WRITE0
-    register const char* str asm("r1") = s;
-    asm volatile("swi 0x123456" : : "r"(op), "r"(str) : "memory");
-}
-
-static void sayHex(uint32_t v)
-{
-    char s[9];
-    for (int i = 0; i < 8; i++)
-        s[i] = "0123456789abcdef"[(v >> (28 - 4 * i)) & 0xF];
-    s[8] = 0;
-    say(s);
-}
-
-static void __attribute__((noreturn)) fail(const char* what)
+void fail(const char* what)
 {
     say("sd fail ");
     say(what);
@@ -156,7 +116,7 @@ static uint32_t response48(void)
     return (uint32_t)rd16(MMC + RSP7) << 16 | rd16(MMC + RSP6);
 }
 
-static void commandR1(unsigned cmd, uint32_t arg, uint32_t bits, const char* what)
+static void commandWithR1(unsigned cmd, uint32_t arg, uint32_t bits, const char* what)
 {
     if (command(cmd, arg, bits | CMD_R1) & STAT_CCRC)
         fail(what);
@@ -206,8 +166,7 @@ static void cpuMove(uint8_t* buf, uint32_t bytes, int write)
     }
 }
 
-// One data command and its blocks, moved the ordered way.
-static void transfer(uint32_t orders, unsigned cmd, uint32_t arg, uint32_t buf, unsigned blocks, unsigned blkLen,
+void transfer(uint32_t orders, unsigned cmd, uint32_t arg, uint32_t buf, unsigned blocks, unsigned blkLen,
                      int write)
 {
     const int dma = orders & ORDER_DMA, after = orders & ORDER_DMA_AFTER_CMD;
@@ -216,7 +175,7 @@ static void transfer(uint32_t orders, unsigned cmd, uint32_t arg, uint32_t buf, 
     wr16(MMC + BUF, dma ? (write ? BUF_TXDE : BUF_RXDE) : 0);
     if (dma && !after)
         dmaStart(buf, blocks, blkLen, write);
-    commandR1(cmd, arg, CMD_ADTC | (write ? 0 : CMD_READ), "data command");
+    commandWithR1(cmd, arg, CMD_ADTC | (write ? 0 : CMD_READ), "data command");
     if (dma) {
         if (after)
             dmaStart(buf, blocks, blkLen, write);
@@ -228,24 +187,22 @@ static void transfer(uint32_t orders, unsigned cmd, uint32_t arg, uint32_t buf, 
         fail("data");
 }
 
-static void stopTransmission(void)
+void stopTransmission(void)
 {
-    commandR1(12, 0, 0, "cmd12");
+    commandWithR1(12, 0, 0, "cmd12");
 }
 
-// Identifies the card and selects it, on four data lines; returns its RCA.
-// `*blockAddressed` tells a high-capacity card.
-static uint32_t cardInit(int* blockAddressed)
+uint32_t cardInit(int* blockAddressed)
 {
     command(0, 0, 0);
-    commandR1(8, 0x1AA, 0, "cmd8");
+    commandWithR1(8, 0x1AA, 0, "cmd8");
     if ((response48() & 0xFFF) != 0x1AA)
         fail("cmd8");
     // The host says OCRB while the card is still powering up.
     for (unsigned tries = 0;; tries++) {
         if (tries == 100)
             fail("acmd41");
-        commandR1(55, 0, 0, "cmd55");
+        commandWithR1(55, 0, 0, "cmd55");
         if (!(command(41, 0x40FF8000, CMD_R3) & STAT_OCRB))  // 2.7-3.6 V, high capacity supported
             break;
     }
@@ -259,57 +216,20 @@ static uint32_t cardInit(int* blockAddressed)
     command(3, 0, CMD_R6);
     const uint32_t rca = response48() >> 16;
     command(9, rca << 16, CMD_R2);
-    commandR1(7, rca << 16, CMD_BUSY, "cmd7");
-    commandR1(16, SECTOR, 0, "cmd16");
-    commandR1(55, rca << 16, 0, "cmd55");
-    commandR1(6, 2, 0, "acmd6");
     return rca;
 }
 
-static int same(const uint8_t* a, const uint8_t* b, uint32_t n)
+void commandR1(unsigned cmd, uint32_t arg, const char* what)
 {
-    for (uint32_t i = 0; i < n; i++)
-        if (a[i] != b[i])
-            return 0;
-    return 1;
+    commandWithR1(cmd, arg, 0, what);
 }
 
-void sd_main(void)
+void commandR1b(unsigned cmd, uint32_t arg, const char* what)
 {
-    int blockAddressed;
-    const uint32_t rca = cardInit(&blockAddressed);
-    const uint32_t unit = blockAddressed ? 1 : SECTOR;
+    commandWithR1(cmd, arg, CMD_BUSY, what);
+}
 
-    transfer(0, 17, 0, BUF_ORDERS, 1, SECTOR, 0);
-    const uint32_t* head = (const uint32_t*)BUF_ORDERS;
-    if (head[0] != ORDERS_MAGIC)
-        fail("orders");
-    const uint32_t orders = head[1];
-
-    transfer(orders, 17, 0, BUF_S0, 1, SECTOR, 0);
-    if (!same(mem8(BUF_ORDERS), mem8(BUF_S0), SECTOR))
-        fail("sector 0 read twice");
-    transfer(orders, 18, 1 * unit, BUF_S1, 3, SECTOR, 0);
-    stopTransmission();
-
-    for (uint32_t i = 0; i < SECTOR; i += 4)
-        wr(BUF_STATUS + i, 0);
-    transfer(orders, 6, 0x00FFFFF0, BUF_STATUS, 1, 64, 0);  // check mode, nothing to switch
-    commandR1(55, rca << 16, 0, "cmd55");
-    transfer(orders, 13, 0, BUF_STATUS + 64, 1, 64, 0);
-    commandR1(55, rca << 16, 0, "cmd55");
-    transfer(orders, 51, 0, BUF_STATUS + 128, 1, 8, 0);
-
-    transfer(orders, 24, 8 * unit, BUF_S0, 1, SECTOR, 1);
-    transfer(orders, 25, 9 * unit, BUF_S1, 3, SECTOR, 1);
-    stopTransmission();
-    commandR1(23, 2, 0, "cmd23");
-    transfer(orders, 25, 12 * unit, BUF_S1 + SECTOR, 2, SECTOR, 1);
-    transfer(orders, 24, 14 * unit, BUF_STATUS, 1, SECTOR, 1);
-
-    if (orders & ORDER_STOP)
-        wr16(MMC + REV, 0);  // read-only: the bus stops the emulation
-    say("sd done\n");
-    for (;;)
-        ;
+void stopNow(void)
+{
+    wr16(MMC + REV, 0);  // read-only: the bus stops the emulation
 }
