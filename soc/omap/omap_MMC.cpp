@@ -11,7 +11,8 @@
 // the block to the card when its last halfword arrives. BRS then says the
 // transfer is over: after the guest empties the last block of a read, and as
 // soon as the card has taken the last block of a write. A block the card
-// cannot give or take sets DCRC (read) or DTO (write) and stays where it was.
+// cannot give sets DCRC and leaves the buffer empty; one it cannot take sets
+// DTO and stays in the buffer. A new command leaves the buffer as it is.
 //
 // The DMA requests are levels: receive while the buffer holds more bytes than
 // the almost-full level, transmit while it has room for more bytes than the
