@@ -3,6 +3,7 @@
 // requests of a port held in reset, seen by DMA channels synchronised on
 // them.
 #include "omap_DMA.h"
+#include "omap_IC.h"
 #include "omap_McBSP.h"
 #include "omap_harness.h"
 
@@ -144,6 +145,9 @@ TEST(OmapMcBsp, PortsInResetRaiseTheirDmaRequests)
     socDmaPeriodic(m.r.soc->dma);
     for (unsigned ch = 0; ch < 6; ch++)
         EXPECT_TRUE(m.channelSawRequest(ch)) << ch;
+    // The ports keep their interrupt numbers but raise nothing.
+    EXPECT_EQ(m.r.itr1() & (1u << OMAP_I_McBSP_2_TX | 1u << OMAP_I_McBSP_2_RX), 0u);
+    EXPECT_EQ(m.r.itr2() >> (OMAP_I_McBSP_3_TX - 32) & 0xF, 0u) << "McBSP3 and McBSP1";
 
     McBspRig out;
     out.channelsOnAllPorts();
