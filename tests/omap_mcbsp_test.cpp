@@ -121,6 +121,13 @@ TEST(OmapMcBsp, TransmitWriteSetsTheTransmitterStatus)
     EXPECT_EQ(m.rd(1, SPCR2), 0x0001u) << "only DXR1 counts";
 }
 
+TEST(OmapMcBspDeathTest, ASecondPortAtATakenAddressAborts)
+{
+    McBspRig m;
+    EXPECT_DEATH(omapMcBspInit(m.r.soc->mem, m.r.soc->ic, m.r.soc->dma, kBase[1], 4, 5, 16, 17),
+                 "cannot add McBSP @ 0xfffb1000 to MEM\n");
+}
+
 TEST(OmapMcBspDeathTest, UnmodelledModesStopTheEmulation)
 {
     EXPECT_DEATH(McBspRig().wr(0, SPCR1, 0x8000), "loopback not supported\n");

@@ -446,6 +446,12 @@ TEST(OmapMmc, DmaMovesWholeBlocks)
     EXPECT_EQ(r.sectors(20, 2), data);
 }
 
+TEST(OmapMmcDeathTest, ASecondHostAtTheTakenAddressAborts)
+{
+    MmcRig r(false);
+    EXPECT_DEATH(omapMmcInit(r.soc->mem, r.soc->ic, r.soc->dma), "cannot add MMC to MEM\n");
+}
+
 TEST(OmapMmcDeathTest, GuestErrorsStopTheEmulation)
 {
     const struct {

@@ -12,17 +12,24 @@
 #include "keys.h"
 #include "mem.h"
 #include "omap_32kTMR.h"
+#include "omap_Camera.h"
 #include "omap_DMA.h"
 #include "omap_GPIO.h"
+#include "omap_I2C.h"
 #include "omap_IC.h"
 #include "omap_LCD.h"
 #include "omap_MMC.h"
 #include "omap_McBSP.h"
 #include "omap_Misc.h"
+#include "omap_PWL.h"
+#include "omap_PWT.h"
 #include "omap_RTC.h"
 #include "omap_TMR.h"
+#include "omap_UART.h"
 #include "omap_ULPD.h"
+#include "omap_USB.h"
 #include "omap_WDT.h"
+#include "omap_uWire.h"
 #include "util.h"
 #include "vSD.h"
 #include "socHostEvents.h"
@@ -48,6 +55,7 @@ static constexpr uint8_t kMcBspDmaTx[3] = {DMA_REQ_McBSP_1_TX, DMA_REQ_McBSP_2_T
 static constexpr uint32_t PERIOD_DMA_UWIRE = 0x3FF;
 static constexpr uint32_t PERIOD_McBSP = 0x3FFF;
 static constexpr uint32_t PERIOD_WDT_32K = 0xFFF;
+static constexpr uint32_t PERIOD_UART = 0xFF;
 static constexpr uint32_t PERIOD_LCD_RTC = 0xFFFFF;  // 2^20 turns make an RTC second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
 
@@ -94,9 +102,13 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
     soc->dma = socDmaInit(soc->mem, soc->ic);
     soc->gpio = socGpioInit(soc->mem, soc->ic, socRev);
+    soc->i2c = socI2cInit(soc->mem, soc->ic, soc->dma);
     soc->misc = omapMiscInit(soc->mem);
     soc->ulpd = omapUlpdInit(soc->mem, soc->ic);
     soc->wdt = omapWdtInit(soc->mem, soc->ic);
+    soc->uart1 = socUartInit(soc->mem, soc->ic, OMAP_UART1_BASE, OMAP_I_UART1);
+    soc->uart2 = socUartInit(soc->mem, soc->ic, OMAP_UART2_BASE, OMAP_I_UART2);
+    soc->uart3 = socUartInit(soc->mem, soc->ic, OMAP_UART3_BASE, OMAP_I_UART3);
     for (unsigned n = 0; n < 3; n++)
         soc->tmr[n] =
             omapTmrInit(soc->mem, soc->ic, soc->misc, OMAP_TMRS_BASE + n * OMAP_TMRS_INCREMENT, int8_t(kTmrIrq[n]));
@@ -105,8 +117,13 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
                                       kMcBspDmaTx[n], kMcBspDmaTx[n] + 1);
     soc->tmr32k = omap32kTmrInit(soc->mem, soc->ic);
     soc->rtc = omapRtcInit(soc->mem, soc->ic);
+    soc->pwl = omapPwlInit(soc->mem);
+    soc->pwt = omapPwtInit(soc->mem);
     soc->lcd = omapLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
+    soc->usb = omapUsbInit(soc->mem, soc->ic, soc->dma);
     soc->mmc = omapMmcInit(soc->mem, soc->ic, soc->dma);
+    soc->cam = omapCameraInit(soc->mem, soc->ic, soc->dma);
+    soc->uWire = socUwireInit(soc->mem, soc->ic, soc->dma);
     // Every OMAP board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
     // An empty SD image gives no card.
@@ -123,6 +140,10 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     SocPeriphs sp = {};
     sp.mem = soc->mem;
     sp.gpio = soc->gpio;
+    sp.i2c = soc->i2c;
+    sp.uarts[0] = soc->uart1;
+    sp.uarts[1] = soc->uart2;
+    sp.uarts[2] = soc->uart3;
     sp.uw = soc->uWire;
     sp.soc = soc;
     deviceSetup(&sp, soc->kp, soc->vSD, nandFile);
@@ -138,8 +159,10 @@ void socRun(SoC* soc)
     uint32_t cycles = 0;
     for (;;) {
         cycles++;
-        if (!(cycles & PERIOD_DMA_UWIRE))
+        if (!(cycles & PERIOD_DMA_UWIRE)) {
             socDmaPeriodic(soc->dma);
+            socUwirePeriodic(soc->uWire);
+        }
         if (!(cycles & PERIOD_McBSP))
             for (OmapMcBsp* sp : soc->mcbsp)
                 omapMcBspPeriodic(sp);
@@ -152,6 +175,11 @@ void socRun(SoC* soc)
         if (!(cycles & PERIOD_LCD_RTC)) {
             omapLcdPeriodic(soc->lcd);
             omapRtcPeriodic(soc->rtc);
+        }
+        if (!(cycles & PERIOD_UART)) {
+            socUartProcess(soc->uart1);
+            socUartProcess(soc->uart2);
+            socUartProcess(soc->uart3);
         }
         devicePeriodic(cycles);
         if (!(cycles & PERIOD_HOST_EVENT))

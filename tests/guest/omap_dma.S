@@ -11,24 +11,8 @@
     START
     UNMASK_ONLY I_DMA_CH2_CH8
     ldr     r5, =CH2_BASE
-    mov     r0, #2                  @ 32-bit elements
-    strh    r0, [r5, #DMA_CSDP]
-    ldr     r0, =src_data
-    strh    r0, [r5, #DMA_CSSA_L]
-    mov     r0, r0, lsr #16
-    strh    r0, [r5, #DMA_CSSA_U]
-    ldr     r0, =DST
-    strh    r0, [r5, #DMA_CDSA_L]
-    mov     r0, r0, lsr #16
-    strh    r0, [r5, #DMA_CDSA_U]
-    mov     r0, #4
-    strh    r0, [r5, #DMA_CEN]
-    mov     r0, #2
-    strh    r0, [r5, #DMA_CFN]
-    mov     r0, #DMA_CSR_BLOCK
-    strh    r0, [r5, #DMA_CICR]
-    ldr     r0, =DMA_CCR_EN | DMA_CCR_SRC_INC | DMA_CCR_DST_INC
-    strh    r0, [r5, #DMA_CCR]
+    @ 32-bit elements, two frames of four
+    DMA_START 2, src_data, DST, 4, 2, DMA_CSR_BLOCK, DMA_CCR_EN | DMA_CCR_SRC_INC | DMA_CCR_DST_INC
     msr     cpsr_c, #0x53           @ SVC, IRQ on, FIQ off
     b       .
 
