@@ -282,7 +282,8 @@ TEST(OmapMmc, ResponsesHoldTheCardsReplies)
         const std::vector<uint8_t> want = r.twinCmd(index, arg);
         EXPECT_EQ(r.cmd(index, arg, R(2)), EOC) << "CMD" << index;
         for (unsigned n = 0; n < 8; n++)
-            EXPECT_EQ(r.rd(RSP(n)), uint32_t(want[14 - 2 * n] << 8 | want[15 - 2 * n])) << "CMD" << index << " RSP" << n;
+            EXPECT_EQ(r.rd(RSP(n)), uint32_t(want[14 - 2 * n] << 8 | want[15 - 2 * n]))
+                << "CMD" << index << " RSP" << n;
         return want;
     };
     expectR2(2, 0);
