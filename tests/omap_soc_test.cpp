@@ -28,10 +28,11 @@ TEST(OmapSocInit, BusRegionsInTheirOrder)
         {0xFFFEC900, 256}, {0xFFFE0800, 2048}, {0xFFFEC800, 12},    // MPUI, ULPD, watchdog
         {0xFFFB0000, 2048}, {0xFFFB0800, 2048}, {0xFFFB9800, 2048}, // UART1-3
         {0xFFFEC500, 0x10}, {0xFFFEC600, 0x10}, {0xFFFEC700, 0x10}, // MPU timers
+        {0xE1011800, 0x40}, {0xFFFB1000, 0x40}, {0xE1017000, 0x40}, // McBSP1-3
         {0xFFFB9000, 0x10}, {0xFFFB4800, 256},                      // 32 kHz timer, RTC
         {0xFFFB5800, 8}, {0xFFFB6000, 12},                          // PWL, PWT
         {0xFFFEC000, 256}, {0xFFFEDB00, 0x12},                      // LCD controller, LCD DMA
-        {0xFFFB4000, 256}, {0xFFFB6800, 0x1C},                      // USB, camera interface
+        {0xFFFB4000, 256}, {0xFFFB7800, 0x60}, {0xFFFB6800, 0x1C},  // USB, MMC/SD host, camera interface
         {0xFFFB3000, 0x1C},                                         // uWire
     };
     EXPECT_EQ(busRegions(harnessBoot(0, "pxa_count")->mem), expected);

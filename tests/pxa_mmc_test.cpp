@@ -5,6 +5,7 @@
 #include "pxa_IC.h"
 #include "pxa_MMC.h"
 #include "pxa_harness.h"
+#include "sd_image.h"
 
 #include "RAM.h"
 #include "mem.h"
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -23,33 +23,6 @@ using testing::internal::GetCapturedStderr;
 namespace {
 
 constexpr uint32_t SECTOR = 512;
-
-// The SD image behind the card; sectors in `failing` fail like a short read
-// or write, as do those beyond the image.
-struct MemImage {
-    std::vector<uint8_t> bytes;
-    std::set<uint32_t> failing;
-
-    uint8_t* sector(uint32_t n) { return &bytes[n * SECTOR]; }
-    bool ok(uint32_t n) const { return n < bytes.size() / SECTOR && !failing.count(n); }
-};
-MemImage* gImage;
-
-bool imageR(uint32_t n, void* buf)
-{
-    if (!gImage->ok(n))
-        return false;
-    memcpy(buf, gImage->sector(n), SECTOR);
-    return true;
-}
-
-bool imageW(uint32_t n, const void* buf)
-{
-    if (!gImage->ok(n))
-        return false;
-    memcpy(gImage->sector(n), buf, SECTOR);
-    return true;
-}
 
 // Register offsets
 constexpr uint32_t STRPCL = 0x00, STAT = 0x04, CLKRT = 0x08, SPI = 0x0C, CMDAT = 0x10, RESTO = 0x14, RDTO = 0x18,
@@ -84,16 +57,13 @@ constexpr uint32_t BURST32 = 3u << 16, WIDTH1 = 1u << 14;
 constexpr uint32_t DESC = RAM_BASE + 0x100, BUF = RAM_BASE + 0x1000;
 
 struct MmcRig {
-    MemImage image;
+    MemSdImage image;
     SoC* soc;
 
-    explicit MmcRig(bool card = true, uint32_t sectors = 64)
+    explicit MmcRig(bool card = true, uint32_t sectors = 64) : image(sectors)
     {
-        image.bytes.resize(sectors * SECTOR);
-        for (size_t i = 0; i < image.bytes.size(); i++)
-            image.bytes[i] = uint8_t(i * 7 + i / SECTOR * 13 + 1);
-        gImage = &image;
-        soc = socInit(nullptr, nullptr, 0, card ? sectors : 0, imageR, imageW, nullptr, -1, 0);
+        gSdImage = &image;
+        soc = socInit(nullptr, nullptr, 0, card ? sectors : 0, memSdImageR, memSdImageW, nullptr, -1, 0);
     }
 
     uint32_t rd(uint32_t off) { return pxaRead(soc, PXA_MMC_BASE + off); }
@@ -180,22 +150,11 @@ struct MmcRig {
         for (size_t i = 0; i < data.size(); i++)
             EXPECT_TRUE(tryWr(TXFIFO, 0xA5A5A500 | data[i], uint8_t(4 >> (i % 3))));
     }
-    std::vector<uint8_t> sectors(uint32_t first, uint32_t n)
-    {
-        return {image.sector(first), image.sector(first) + n * SECTOR};
-    }
+    std::vector<uint8_t> sectors(uint32_t first, uint32_t n) { return image.sectors(first, n); }
 
     uint8_t* ram(uint32_t pa) { return reinterpret_cast<uint8_t*>(soc->ram->buf) + (pa - RAM_BASE); }
     uint32_t& ramWord(uint32_t pa) { return soc->ram->buf[(pa - RAM_BASE) / 4]; }
 };
-
-std::vector<uint8_t> pattern(size_t n, uint8_t seed)
-{
-    std::vector<uint8_t> v(n);
-    for (size_t i = 0; i < n; i++)
-        v[i] = uint8_t(seed + i * 31 + i / 7);
-    return v;
-}
 
 TEST(PxaMmc, ResetValuesAndRegisterMap)
 {
@@ -394,7 +353,7 @@ TEST(PxaMmc, MultipleBlockReadAndWritesByCpu)
     EXPECT_EQ(r.cardState(), STATE_TRAN);
 
     // Single block: programming is done with the last byte.
-    const std::vector<uint8_t> one = pattern(SECTOR, 1);
+    const std::vector<uint8_t> one = sdTestPattern(SECTOR, 1);
     EXPECT_EQ(r.dataCmd(24, 10, 1, WRITE), END_CMD_RES | CLK_EN | XMIT_FIFO_EMPTY);
     EXPECT_EQ(r.rd(I_REG), I_END_CMD_RES | I_TX);
     r.writeFifo({one.begin(), one.end() - 1});
@@ -405,13 +364,13 @@ TEST(PxaMmc, MultipleBlockReadAndWritesByCpu)
     EXPECT_EQ(r.sectors(10, 1), one);
 
     // Multiple blocks, ended by CMD12, then with a CMD23 count and no CMD12.
-    const std::vector<uint8_t> two = pattern(2 * SECTOR, 2);
+    const std::vector<uint8_t> two = sdTestPattern(2 * SECTOR, 2);
     r.dataCmd(25, 11, 2, WRITE);
     r.writeFifo(two);
     EXPECT_EQ(r.rd(STAT) & (DATA_TRAN_DONE | PRG_DONE), DATA_TRAN_DONE | PRG_DONE);
     r.cmd(12, 0, R1);
     EXPECT_EQ(r.sectors(11, 2), two);
-    const std::vector<uint8_t> counted = pattern(2 * SECTOR, 3);
+    const std::vector<uint8_t> counted = sdTestPattern(2 * SECTOR, 3);
     r.cmd(23, 2, R1);
     r.dataCmd(25, 20, 2, WRITE);
     r.writeFifo(counted);
@@ -453,13 +412,13 @@ TEST(PxaMmc, FailedBlocksEndTheTransferWithAnError)
         for (uint32_t b = 0; b < c.goodBlocks; b++) {
             EXPECT_EQ(pxaRead(r.soc, DCSR_CH) & REQPEND, REQPEND) << "block " << b;
             if (c.cmdat & WRITE)
-                r.writeFifo(pattern(c.blkLen, 9));
+                r.writeFifo(sdTestPattern(c.blkLen, 9));
             else
                 r.readFifo(c.blkLen);
         }
         const std::vector<uint8_t> before = r.image.bytes;
         if (c.cmdat & WRITE)
-            r.writeFifo(pattern(c.blkLen, 4));
+            r.writeFifo(sdTestPattern(c.blkLen, 4));
         EXPECT_EQ(GetCapturedStderr(), c.err);
         EXPECT_EQ(r.rd(STAT), END_CMD_RES | PRG_DONE | DATA_TRAN_DONE | CLK_EN | XMIT_FIFO_EMPTY | c.errors);
         EXPECT_EQ(r.rd(I_REG), I_DATA_TRAN_DONE | I_PRG_DONE | I_END_CMD_RES);
@@ -535,7 +494,7 @@ TEST(PxaMmc, InterruptFollowsTheUnmaskedStatus)
     r.wr(I_MASK, I_ALL & ~I_TX);
     r.dataCmd(24, 0, 1, WRITE);
     EXPECT_TRUE(r.irq());
-    r.writeFifo(pattern(SECTOR, 5));
+    r.writeFifo(sdTestPattern(SECTOR, 5));
     EXPECT_FALSE(r.irq());
 }
 
@@ -548,7 +507,7 @@ TEST(PxaMmc, FifoByDmaWithTheChannelStartedBeforeOrAfterTheCommand)
             SCOPED_TRACE(std::string(write ? "write" : "read") + (startFirst ? ", channel first" : ", command first"));
             MmcRig r;
             r.initCard();
-            const std::vector<uint8_t> data = pattern(2 * SECTOR, 6);
+            const std::vector<uint8_t> data = sdTestPattern(2 * SECTOR, 6);
             if (write)
                 memcpy(r.ram(BUF), data.data(), data.size());
             pxaWrite(r.soc, DRCMR(write ? DMA_CMR_MMC_TX : DMA_CMR_MMC_RX), 0x80 | CH);

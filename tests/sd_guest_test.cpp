@@ -1,145 +1,28 @@
-// The SD card driver guest (guest/sd_driver.c) as the ROM of the null board,
-// run by the real program entry with an SD image file: after its reads and
-// writes, by CPU or by DMA, the file holds exactly what it wrote, whether the
-// program ends normally or by a stop right after the last write.
-#include "child.h"
-#include "guest.h"
+// The SD card driver guest (guest/sd_driver.c) on the PXA MMC host, its FIFO
+// moved by the CPU or by DMA.
+#include "sd_guest.h"
 
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
-#include <random>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
-// The orders the driver finds in sector 0 after "SDGO".
-constexpr uint32_t ORDERS_MAGIC = 0x4F474453;
-constexpr uint32_t ORDER_DMA = 1, ORDER_DMA_AFTER_CMD = 2, ORDER_STOP = 4;
-
-constexpr size_t SECTOR = 512;
-constexpr unsigned SECTORS = 32;
-const std::vector<std::string> kHeadless = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-
-using Image = std::vector<uint8_t>;
-
-Image imageWithOrders(uint32_t orders)
-{
-    std::mt19937 rng(orders + 1);
-    Image img(SECTORS * SECTOR);
-    for (uint8_t& b : img)
-        b = uint8_t(rng());
-    const uint32_t head[2] = {ORDERS_MAGIC, orders};
-    memcpy(img.data(), head, sizeof(head));
-    return img;
-}
-
-// The driver copies sectors it read and writes its status sector.
-Image imageAfterTheDriver(const Image& before)
-{
-    Image img = before;
-    auto copy = [&](unsigned to, unsigned from, unsigned n) {
-        memcpy(&img[to * SECTOR], &before[from * SECTOR], n * SECTOR);
-    };
-    copy(8, 0, 1);
-    copy(9, 1, 3);
-    copy(12, 2, 2);
-    uint8_t* st = &img[14 * SECTOR];
-    memset(st, 0, SECTOR);
-    // CMD6 in check mode on a version 1.10 card: 100 mA; in each of the six
-    // groups only function 0 is supported; nothing is switched.
-    st[1] = 100;
-    for (unsigned g = 0; g < 6; g++)
-        st[3 + 2 * g] = 0x01;
-    // ACMD13: the 4-bit bus that ACMD6 chose, everything else 0.
-    st[64] = 0x80;
-    // ACMD51: SD version 1.10, 1- and 4-bit bus, CMD20 and CMD23.
-    const uint8_t scr[8] = {0x01, 0x05, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00};
-    memcpy(st + 128, scr, sizeof(scr));
-    return img;
-}
-
-struct DriverRun {
-    ChildResult r;
-    Image image;
-};
-
-DriverRun runDriver(const char* program, const Image& image)
-{
-    const std::string path = testing::TempDir() + "sd_guest_" + std::to_string(getpid()) + ".img";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-    }
-    DriverRun run;
-    run.r = runChild({program, "-r", guestPath("sd_driver"), "-s", path}, kHeadless, 60, "sd done\n");
-    std::ifstream in(path, std::ios::binary);
-    run.image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    remove(path.c_str());
-    return run;
-}
-
-// The first sector where two images differ, for the failure message.
-std::string firstDifference(const Image& got, const Image& want)
-{
-    if (got.size() != want.size())
-        return "size " + std::to_string(got.size()) + " instead of " + std::to_string(want.size());
-    for (size_t i = 0; i < got.size(); i++)
-        if (got[i] != want[i])
-            return "first difference in sector " + std::to_string(i / SECTOR) + " at byte " +
-                   std::to_string(i % SECTOR);
-    return "";
-}
-
-struct Case {
-    const char* name;
-    const char* program;
-    uint32_t orders;
-};
-
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class SdGuest : public testing::TestWithParam<Case> {};
+class SdGuest : public testing::TestWithParam<SdGuestCase> {};
 
 TEST_P(SdGuest, ImageHoldsExactlyWhatTheDriverWrote)
 {
-    const Case& c = GetParam();
-    const Image before = imageWithOrders(c.orders);
-    const DriverRun run = runDriver(c.program, before);
-    const std::string& err = run.r.err;
-    EXPECT_NE(err.find("opened 32-sector sd card image\n"), std::string::npos) << err;
-    EXPECT_EQ(err.find("sd fail"), std::string::npos) << err;
-    EXPECT_EQ(err.find("Rejecting"), std::string::npos) << "the card refused a command\n" << err;
-    EXPECT_EQ(err.find("Got "), std::string::npos) << "a reply of the wrong kind\n" << err;
-    if (c.orders & ORDER_STOP) {
-        EXPECT_EQ(run.r.signal, SIGABRT) << err;
-        EXPECT_NE(err.find("Memory read of 4 bytes to PA 0x41100000 fails\n"), std::string::npos) << err;
-        EXPECT_EQ(err.find("sd done"), std::string::npos) << err;
-    } else {
-        EXPECT_EQ(run.r.exitStatus, 0) << err;
-        EXPECT_NE(err.find("sd done\n"), std::string::npos) << err;
-    }
-    const Image want = imageAfterTheDriver(before);
-    EXPECT_TRUE(run.image == want) << firstDifference(run.image, want);
+    expectSdDriverRun(GetParam(), "sd_driver", "Memory read of 4 bytes to PA 0x41100000 fails\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     NullBoard, SdGuest,
-    testing::Values(Case{"Cpu", NULL_PROGRAM_PXA25X, 0}, Case{"CpuThenStop", NULL_PROGRAM_PXA25X, ORDER_STOP},
-                    Case{"DmaStartedFirst", NULL_PROGRAM_PXA25X, ORDER_DMA},
-                    Case{"DmaStartedAfterTheCommand", NULL_PROGRAM_PXA25X, ORDER_DMA | ORDER_DMA_AFTER_CMD},
-                    Case{"DmaThenStop", NULL_PROGRAM_PXA25X, ORDER_DMA | ORDER_STOP},
-                    Case{"DmaAfterTheCommandThenStop", NULL_PROGRAM_PXA25X,
-                         ORDER_DMA | ORDER_DMA_AFTER_CMD | ORDER_STOP},
-                    Case{"DmaOnThePxa27x", NULL_PROGRAM_PXA27X, ORDER_DMA | ORDER_DMA_AFTER_CMD}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    testing::Values(SdGuestCase{"Cpu", NULL_PROGRAM_PXA25X, 0},
+                    SdGuestCase{"CpuThenStop", NULL_PROGRAM_PXA25X, ORDER_STOP},
+                    SdGuestCase{"DmaStartedFirst", NULL_PROGRAM_PXA25X, ORDER_DMA},
+                    SdGuestCase{"DmaStartedAfterTheCommand", NULL_PROGRAM_PXA25X, ORDER_DMA | ORDER_DMA_AFTER_CMD},
+                    SdGuestCase{"DmaThenStop", NULL_PROGRAM_PXA25X, ORDER_DMA | ORDER_STOP},
+                    SdGuestCase{"DmaAfterTheCommandThenStop", NULL_PROGRAM_PXA25X,
+                                ORDER_DMA | ORDER_DMA_AFTER_CMD | ORDER_STOP},
+                    SdGuestCase{"DmaOnThePxa27x", NULL_PROGRAM_PXA27X, ORDER_DMA | ORDER_DMA_AFTER_CMD}),
+    [](const testing::TestParamInfo<SdGuestCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "omap_I2C.h"
 #include "omap_IC.h"
 #include "omap_LCD.h"
+#include "omap_MMC.h"
+#include "omap_McBSP.h"
 #include "omap_Misc.h"
 #include "omap_PWL.h"
 #include "omap_PWT.h"
@@ -43,10 +45,15 @@ static constexpr uint32_t SDL_INIT_ALL = 0xF231;
 static_assert(SDL_INIT_ALL == SDL_INIT_EVERYTHING);
 
 static constexpr uint8_t kTmrIrq[3] = {OMAP_I_TIMER_1, OMAP_I_TIMER_2, OMAP_I_TIMER_3};
+// Each McBSP's RX interrupt and RX DMA request follow its TX ones.
+static constexpr uint32_t kMcBspBase[3] = {0xE1011800, 0xFFFB1000, 0xE1017000};
+static constexpr uint8_t kMcBspIrqTx[3] = {OMAP_I_McBSP_1_TX, OMAP_I_McBSP_2_TX, OMAP_I_McBSP_3_TX};
+static constexpr uint8_t kMcBspDmaTx[3] = {DMA_REQ_McBSP_1_TX, DMA_REQ_McBSP_2_TX, DMA_REQ_McBSP_3_TX};
 
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
 // clear.
 static constexpr uint32_t PERIOD_DMA_UWIRE = 0x3FF;
+static constexpr uint32_t PERIOD_McBSP = 0x3FFF;
 static constexpr uint32_t PERIOD_WDT_32K = 0xFFF;
 static constexpr uint32_t PERIOD_UART = 0xFF;
 static constexpr uint32_t PERIOD_LCD_RTC = 0xFFFFF;  // 2^20 turns make an RTC second
@@ -105,12 +112,16 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     for (unsigned n = 0; n < 3; n++)
         soc->tmr[n] =
             omapTmrInit(soc->mem, soc->ic, soc->misc, OMAP_TMRS_BASE + n * OMAP_TMRS_INCREMENT, int8_t(kTmrIrq[n]));
+    for (unsigned n = 0; n < 3; n++)
+        soc->mcbsp[n] = omapMcBspInit(soc->mem, soc->ic, soc->dma, kMcBspBase[n], kMcBspIrqTx[n], kMcBspIrqTx[n] + 1,
+                                      kMcBspDmaTx[n], kMcBspDmaTx[n] + 1);
     soc->tmr32k = omap32kTmrInit(soc->mem, soc->ic);
     soc->rtc = omapRtcInit(soc->mem, soc->ic);
     soc->pwl = omapPwlInit(soc->mem);
     soc->pwt = omapPwtInit(soc->mem);
     soc->lcd = omapLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
     soc->usb = omapUsbInit(soc->mem, soc->ic, soc->dma);
+    soc->mmc = omapMmcInit(soc->mem, soc->ic, soc->dma);
     soc->cam = omapCameraInit(soc->mem, soc->ic, soc->dma);
     soc->uWire = socUwireInit(soc->mem, soc->ic, soc->dma);
     // Every OMAP board's key matrix has pull-ups.
@@ -122,6 +133,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
             fputs("Cannot init vSD", stderr);
             abort();
         }
+        omapMmcInsert(soc->mmc, soc->vSD);
         fputs("SD inited\n", stderr);
     }
 
@@ -151,6 +163,9 @@ void socRun(SoC* soc)
             socDmaPeriodic(soc->dma);
             socUwirePeriodic(soc->uWire);
         }
+        if (!(cycles & PERIOD_McBSP))
+            for (OmapMcBsp* sp : soc->mcbsp)
+                omapMcBspPeriodic(sp);
         for (OmapTmr* tmr : soc->tmr)
             omapTmrPeriodic(tmr);
         if (!(cycles & PERIOD_WDT_32K)) {

@@ -1,26 +1,11 @@
 // An SD card driver for the PXA MMC host, run as the ROM of the null board
-// with an SD image. It brings the card up, reads sector 0 with the CPU and
-// takes its orders from there, then reads and writes in the way the orders
-// say: with the CPU moving the FIFO, or with DMA channel 2 moving it a byte
-// at a time from descriptors (one a block, flow-controlled by the host's
-// requests), started before or after the command as drivers do.
-//
-// What it does to the image (sector numbers):
-//   reads 0 (again, in the ordered way) and 1-3 (multiple block, CMD12),
-//   writes 8 = 0 (single block), 9-11 = 1-3 (multiple block, CMD12),
-//   12-13 = 2-3 (multiple block with a CMD23 count, no CMD12), and
-//   14 = the CMD6 switch status (bytes 0-63), the SD status of ACMD13
-//   (64-127) and the SCR (128-135), zeros after them.
-// Then it prints "sd done\n" through the semihosting call and idles, or, with
-// ORDER_STOP, ends the emulation at once with a refused register read. On any
-// error it prints "sd fail <what> <MMC_STAT>\n" and idles.
-#include <stdint.h>
-
-// Sector 0: "SDGO", then the orders.
-#define ORDERS_MAGIC 0x4F474453u
-#define ORDER_DMA (1u << 0)
-#define ORDER_DMA_AFTER_CMD (1u << 1)
-#define ORDER_STOP (1u << 2)
+// with an SD image. It brings the card up, then runs the shared sequence
+// (sd_sequence.c), moving the data in the way the orders say: with the CPU
+// moving the FIFO, or with DMA channel 2 moving it a byte at a time from
+// descriptors (one a block, flow-controlled by the host's requests), started
+// before or after the command as drivers do. With ORDER_STOP it ends the
+// emulation with a refused register read.
+#include "sd_driver.h"
 
 #define MMC 0x41100000u
 #define STRPCL 0x00
@@ -86,36 +71,15 @@
 // R1 card status bits that say the command failed.
 #define R1_ERRORS 0xFDF90000u
 
-// Guest RAM: the buffers and the descriptors.
-#define BUF_ORDERS 0xA0020000u
-#define BUF_S0 0xA0020200u
-#define BUF_S1 0xA0020400u  // sectors 1-3
-#define BUF_STATUS 0xA0021000u
+// Guest RAM: the descriptors (the start-up code hands the sequence its
+// buffers).
 #define DESC 0xA0030000u
-
-#define SECTOR 512
 
 static inline uint32_t rd(uint32_t a) { return *(volatile uint32_t*)a; }
 static inline void wr(uint32_t a, uint32_t v) { *(volatile uint32_t*)a = v; }
 static inline uint8_t* mem8(uint32_t a) { return (uint8_t*)a; }
 
-static void say(const char* s)
-{
-    register uint32_t op asm("r0") = 4;  // SYS_WRITE0
-    register const char* str asm("r1") = s;
-    asm volatile("swi 0x123456" : : "r"(op), "r"(str) : "memory");
-}
-
-static void sayHex(uint32_t v)
-{
-    char s[9];
-    for (int i = 0; i < 8; i++)
-        s[i] = "0123456789abcdef"[(v >> (28 - 4 * i)) & 0xF];
-    s[8] = 0;
-    say(s);
-}
-
-static void __attribute__((noreturn)) fail(const char* what)
+void fail(const char* what)
 {
     say("sd fail ");
     say(what);
@@ -161,7 +125,7 @@ static uint32_t response48(void)
     return h0 << 24 | h1 << 8 | h2 >> 8;
 }
 
-static void commandR1(unsigned cmd, uint32_t arg, uint32_t cmdat, const char* what)
+static void commandWithR1(unsigned cmd, uint32_t arg, uint32_t cmdat, const char* what)
 {
     command(cmd, arg, cmdat | CMDAT_R1);
     if (response48() & R1_ERRORS)
@@ -219,8 +183,7 @@ static void cpuMove(uint8_t* buf, uint32_t bytes, int write)
     }
 }
 
-// One data command and its blocks, moved the ordered way.
-static void transfer(uint32_t orders, unsigned cmd, uint32_t arg, uint32_t buf, unsigned blocks, unsigned blkLen,
+void transfer(uint32_t orders, unsigned cmd, uint32_t arg, uint32_t buf, unsigned blocks, unsigned blkLen,
                      int write)
 {
     const int dma = orders & ORDER_DMA, after = orders & ORDER_DMA_AFTER_CMD;
@@ -233,7 +196,7 @@ static void transfer(uint32_t orders, unsigned cmd, uint32_t arg, uint32_t buf, 
         if (!after)
             dmaStart();
     }
-    commandR1(cmd, arg, cmdat, "data command");
+    commandWithR1(cmd, arg, cmdat, "data command");
     if (dma) {
         if (after)
             dmaStart();
@@ -248,14 +211,12 @@ static void transfer(uint32_t orders, unsigned cmd, uint32_t arg, uint32_t buf, 
         fail("data");
 }
 
-static void stopTransmission(void)
+void stopTransmission(void)
 {
-    commandR1(12, 0, CMDAT_BUSY, "cmd12");
+    commandWithR1(12, 0, CMDAT_BUSY, "cmd12");
 }
 
-// Identifies the card and selects it, on four data lines; returns its RCA.
-// `*blockAddressed` tells a high-capacity card.
-static uint32_t cardInit(int* blockAddressed)
+uint32_t cardInit(int* blockAddressed)
 {
     command(0, 0, CMDAT_INIT);
     command(8, 0x1AA, CMDAT_R1);
@@ -265,7 +226,7 @@ static uint32_t cardInit(int* blockAddressed)
     for (unsigned tries = 0; !(ocr & (1u << 31)); tries++) {
         if (tries == 100)
             fail("acmd41");
-        commandR1(55, 0, 0, "cmd55");
+        commandWithR1(55, 0, 0, "cmd55");
         command(41, 0x40FF8000, CMDAT_R3);  // 2.7-3.6 V, high capacity supported
         ocr = response48();
     }
@@ -276,57 +237,20 @@ static uint32_t cardInit(int* blockAddressed)
     command(3, 0, CMDAT_R1);
     const uint32_t rca = response48() >> 16;
     command(9, rca << 16, CMDAT_R2);
-    commandR1(7, rca << 16, CMDAT_BUSY, "cmd7");
-    commandR1(16, SECTOR, 0, "cmd16");
-    commandR1(55, rca << 16, 0, "cmd55");
-    commandR1(6, 2, 0, "acmd6");
     return rca;
 }
 
-static int same(const uint8_t* a, const uint8_t* b, uint32_t n)
+void commandR1(unsigned cmd, uint32_t arg, const char* what)
 {
-    for (uint32_t i = 0; i < n; i++)
-        if (a[i] != b[i])
-            return 0;
-    return 1;
+    commandWithR1(cmd, arg, 0, what);
 }
 
-void sd_main(void)
+void commandR1b(unsigned cmd, uint32_t arg, const char* what)
 {
-    int blockAddressed;
-    const uint32_t rca = cardInit(&blockAddressed);
-    const uint32_t unit = blockAddressed ? 1 : SECTOR;
+    commandWithR1(cmd, arg, CMDAT_BUSY, what);
+}
 
-    transfer(0, 17, 0, BUF_ORDERS, 1, SECTOR, 0);
-    const uint32_t* head = (const uint32_t*)BUF_ORDERS;
-    if (head[0] != ORDERS_MAGIC)
-        fail("orders");
-    const uint32_t orders = head[1];
-
-    transfer(orders, 17, 0, BUF_S0, 1, SECTOR, 0);
-    if (!same(mem8(BUF_ORDERS), mem8(BUF_S0), SECTOR))
-        fail("sector 0 read twice");
-    transfer(orders, 18, 1 * unit, BUF_S1, 3, SECTOR, 0);
-    stopTransmission();
-
-    for (uint32_t i = 0; i < SECTOR; i++)
-        mem8(BUF_STATUS)[i] = 0;
-    transfer(orders, 6, 0x00FFFFF0, BUF_STATUS, 1, 64, 0);  // check mode, nothing to switch
-    commandR1(55, rca << 16, 0, "cmd55");
-    transfer(orders, 13, 0, BUF_STATUS + 64, 1, 64, 0);
-    commandR1(55, rca << 16, 0, "cmd55");
-    transfer(orders, 51, 0, BUF_STATUS + 128, 1, 8, 0);
-
-    transfer(orders, 24, 8 * unit, BUF_S0, 1, SECTOR, 1);
-    transfer(orders, 25, 9 * unit, BUF_S1, 3, SECTOR, 1);
-    stopTransmission();
-    commandR1(23, 2, 0, "cmd23");
-    transfer(orders, 25, 12 * unit, BUF_S1 + SECTOR, 2, SECTOR, 1);
-    transfer(orders, 24, 14 * unit, BUF_STATUS, 1, SECTOR, 1);
-
-    if (orders & ORDER_STOP)
-        rd(MMC + STRPCL);  // write-only: the bus stops the emulation
-    say("sd done\n");
-    for (;;)
-        ;
+void stopNow(void)
+{
+    rd(MMC + STRPCL);  // write-only: the bus stops the emulation
 }
