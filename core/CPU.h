@@ -73,6 +73,14 @@ struct ArmCpuDirect {
 #define CPU_DIRECT_ENTRIES 256
 enum ArmCpuDirectKind { CPU_DIRECT_READ = 0, CPU_DIRECT_WRITE = 1, CPU_DIRECT_FETCH = 2 };
 
+// The fetch window (see cpuCycle): PCs [pc, pc + len) fetch their bytes
+// from host + (PC - pc). len 0: no window.
+struct ArmCpuFetchWindow {
+    uint32_t pc;
+    uint32_t len;
+    const uint8_t* host;
+};
+
 struct ArmBankedRegs {
     uint32_t R13, R14, SPSR;
 };
@@ -98,6 +106,7 @@ struct ArmCpu {
     ArmMem* mem;
     ArmCP15* cp15;
     stub* debugStub;
+    ArmCpuFetchWindow fetchWin;
     ArmCpuDirect direct[3][2][CPU_DIRECT_ENTRIES];  // by kind, then privileged
 };
 
