@@ -48,6 +48,11 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     return cpu;
 }
 
+static void cpuPrvRecalcInt(ArmCpu* cpu)
+{
+    cpu->intTakeable = (cpu->waitingFiqs && !cpu->F) || (cpu->waitingIrqs && !cpu->I);
+}
+
 void cpuPrvBadArmBranch()
 {
     emuStop("Attempt to branch to non-word-aligned ARM address");
@@ -96,6 +101,7 @@ void cpuPrvSetPSRlo8(ArmCpu* cpu, uint_fast8_t val)
     cpu->I = (val & ARM_SR_I) != 0;
     cpu->F = (val & ARM_SR_F) != 0;
     cpu->T = (val & ARM_SR_T) != 0;
+    cpuPrvRecalcInt(cpu);
 }
 
 void cpuPrvException(ArmCpu* cpu, uint32_t vectorOffset, uint32_t lr, uint_fast8_t newLowBits)
@@ -105,6 +111,7 @@ void cpuPrvException(ArmCpu* cpu, uint32_t vectorOffset, uint32_t lr, uint_fast8
     cpu->I = true;
     if (newLowBits & ARM_SR_F)
         cpu->F = true;
+    cpuPrvRecalcInt(cpu);
     cpu->T = false;
     cpu->SPSR = cpsr;
     cpu->regs[REG_NO_LR] = lr;
@@ -169,6 +176,7 @@ void cpuIrq(ArmCpu* cpu, bool fiq, bool raise)
         waiting--;
     else
         fputs(fiq ? "Cannot unraise FIQ when none raised" : "Cannot unraise IRQ when none raised", stderr);
+    cpuPrvRecalcInt(cpu);
 }
 
 void cpuCoprocessorRegister(ArmCpu* cpu, uint8_t cpNum, const ArmCoprocessor* coproc)
@@ -241,6 +249,36 @@ static inline uint32_t cpuPrvStepStart(ArmCpu* cpu, bool thumb)
     return cpu->curInstrPC;
 }
 
+// The guest print hooks (CPUprintf.h) watch one PC each. They run in the
+// full step only, just before the instruction executes; the fetch window
+// never covers their PCs, so the fast path needs no test for them.
+static bool cpuPrvPrintHookIn([[maybe_unused]] uint32_t pc, [[maybe_unused]] uint32_t len)
+{
+#ifdef SUPPORT_Z72_PRINTF
+    if (Z72_PRINTF_PC - pc < len)
+        return true;
+#endif
+#ifdef SUPPORT_AXIM_PRINTF
+    if (AXIM_PRINTF_PC - pc < len)
+        return true;
+#endif
+    return false;
+}
+
+// Thumb halfwords that run as ARM instructions see the ARM hook too.
+static void cpuPrvPrintHooks([[maybe_unused]] ArmCpu* cpu, [[maybe_unused]] bool thumb,
+                             [[maybe_unused]] uint16_t thumbInstr)
+{
+#ifdef SUPPORT_AXIM_PRINTF
+    if (thumb && cpu->curInstrPC == AXIM_PRINTF_PC) [[unlikely]]
+        cpuPrvAximSysPrintf(cpu);
+#endif
+#ifdef SUPPORT_Z72_PRINTF
+    if (cpu->curInstrPC == Z72_PRINTF_PC && (!thumb || thumbOps[thumbInstr].kind <= ThumbKind::ArmPcRel))
+        [[unlikely]] cpuPrvZ72sysPrintf(cpu);
+#endif
+}
+
 // The fetch window, the fast path of instruction fetches (cpuCycle).
 //
 // It remembers one range of PCs whose fetches all read one piece of host
@@ -266,7 +304,10 @@ static void cpuPrvFetchWindowSet(ArmCpu* cpu, uint32_t pc, uint32_t va, uint32_t
     // A debugger may have switched modes after the step took its privilege.
     if (privileged != (cpu->M != ARM_SR_MODE_USR))
         return;
-    cpu->fetchWin = ArmCpuFetchWindow{start - (va - pc), len, host};
+    const uint32_t pcStart = start - (va - pc);
+    if (cpuPrvPrintHookIn(pcStart, len))
+        return;
+    cpu->fetchWin = ArmCpuFetchWindow{pcStart, len, host};
 }
 
 // The window over the run of cache lines around the one that served `va`,
@@ -321,10 +362,6 @@ static bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileg
 [[gnu::always_inline]] static inline void cpuPrvExecThumb(ArmCpu* cpu, uint16_t instr, bool privileged)
 {
     const ThumbOp& op = thumbOps[instr];
-#ifdef SUPPORT_AXIM_PRINTF
-    if (cpu->curInstrPC == AXIM_PRINTF_PC) [[unlikely]]
-        cpuPrvAximSysPrintf(cpu);
-#endif
     if (op.kind <= ThumbKind::ArmPcRel) [[likely]] {
         cpuPrvExecInstr(cpu, op.word, true, privileged, op.kind == ThumbKind::ArmPcRel);
         return;
@@ -377,6 +414,7 @@ template <bool CHECKED>
         if (!cpuPrvFetch(cpu, pc, 2, privileged, &instr))
             return;
         cpu->regs[REG_NO_PC] = pc + 2;
+        cpuPrvPrintHooks(cpu, true, instr);
         cpuPrvExecThumb(cpu, instr, privileged);
     } else {
         const uint32_t pc = cpuPrvStepStart<CHECKED>(cpu, false);
@@ -384,16 +422,17 @@ template <bool CHECKED>
         if (!cpuPrvFetch(cpu, pc, 4, privileged, &instr))
             return;
         cpu->regs[REG_NO_PC] = pc + 4;
+        cpuPrvPrintHooks(cpu, false, 0);
         cpuPrvExecInstr(cpu, instr, false, privileged, false);
     }
 }
 
 void cpuCycle(ArmCpu* cpu)
 {
-    // One test for anything pending: an interrupt input, the delayed MMU
-    // switch, a connected debugger (its socket is -1 without one).
-    const uint32_t pending = cpu->waitingFiqs | cpu->waitingIrqs | cpu->cp15->mmuSwitchCy |
-                             uint32_t(cpu->debugStub->sock + 1);
+    // One test for anything pending: an interrupt input that is not masked
+    // (a masked one may stay asserted for long), the delayed MMU switch, a
+    // connected debugger (its socket is -1 without one).
+    const uint32_t pending = uint32_t(cpu->intTakeable) | cpu->cp15->mmuSwitchCy | uint32_t(cpu->debugStub->sock + 1);
     if (pending) [[unlikely]]
         return cpuPrvStepFull<true>(cpu);
     const uint32_t pc = cpu->regs[REG_NO_PC];

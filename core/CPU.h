@@ -97,6 +97,9 @@ struct ArmCpu {
     ArmBankedRegs bank_usr, bank_svc, bank_abt, bank_und, bank_irq, bank_fiq;
     uint32_t extra_regs[5];  // r8-r12 of the side that is not current
     uint16_t waitingIrqs, waitingFiqs;
+    // An interrupt input is asserted and not masked: kept up to date by
+    // every change of the inputs, I and F (cpuPrvRecalcInt).
+    bool intTakeable;
     uint16_t CPAR;
     ArmCoprocessor coproc[16];
     uint32_t vectorBase;
