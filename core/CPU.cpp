@@ -21,6 +21,11 @@ static void cpuPrvDirectWrap(void* data)
     memset(static_cast<ArmCpu*>(data)->direct, 0, sizeof(ArmCpu::direct));
 }
 
+static void cpuPrvFetchWindowDrop(void* data)
+{
+    static_cast<ArmCpu*>(data)->fetchWin.len = 0;
+}
+
 ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort, uint32_t cpuid, uint32_t cacheId)
 {
     ArmCpu* cpu = unitAlloc<ArmCpu>("cannot alloc CPU");
@@ -31,13 +36,21 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     cpu->F = true;
     cpu->mem = mem;
     mem->directWrap = cpuPrvDirectWrap;
+    mem->directChanged = cpuPrvFetchWindowDrop;
     mem->directWrapData = cpu;
     // With a port the stub waits here until a debugger connects.
     cpu->debugStub = gdbStubInit(cpu, debugPort);
     cpu->mmu = mmuInit(mem, xscale);
     cpu->ic = icacheInit(mem, cpu->mmu);
+    cpu->ic->onChange = cpuPrvFetchWindowDrop;
+    cpu->ic->onChangeData = cpu;
     cpu->cp15 = cp15Init(cpu, cpu->mmu, cpu->ic, cpuid, cacheId, xscale, omap);
     return cpu;
+}
+
+static void cpuPrvRecalcInt(ArmCpu* cpu)
+{
+    cpu->intTakeable = (cpu->waitingFiqs && !cpu->F) || (cpu->waitingIrqs && !cpu->I);
 }
 
 void cpuPrvBadArmBranch()
@@ -63,6 +76,9 @@ void cpuPrvSwitchToMode(ArmCpu* cpu, uint_fast8_t newMode)
 {
     if (newMode == cpu->M)
         return;
+    // The fetch window was made with the old privilege.
+    if ((cpu->M == ARM_SR_MODE_USR) != (newMode == ARM_SR_MODE_USR))
+        cpu->fetchWin.len = 0;
     ArmBankedRegs* oldBank = cpuPrvModeToBankedRegsPtr(cpu, cpu->M);
     ArmBankedRegs* newBank = cpuPrvModeToBankedRegsPtr(cpu, newMode);
     // FIQ mode has its own r8 to r12; every other mode shares one set.
@@ -85,6 +101,7 @@ void cpuPrvSetPSRlo8(ArmCpu* cpu, uint_fast8_t val)
     cpu->I = (val & ARM_SR_I) != 0;
     cpu->F = (val & ARM_SR_F) != 0;
     cpu->T = (val & ARM_SR_T) != 0;
+    cpuPrvRecalcInt(cpu);
 }
 
 void cpuPrvException(ArmCpu* cpu, uint32_t vectorOffset, uint32_t lr, uint_fast8_t newLowBits)
@@ -94,6 +111,7 @@ void cpuPrvException(ArmCpu* cpu, uint32_t vectorOffset, uint32_t lr, uint_fast8
     cpu->I = true;
     if (newLowBits & ARM_SR_F)
         cpu->F = true;
+    cpuPrvRecalcInt(cpu);
     cpu->T = false;
     cpu->SPSR = cpsr;
     cpu->regs[REG_NO_LR] = lr;
@@ -158,6 +176,7 @@ void cpuIrq(ArmCpu* cpu, bool fiq, bool raise)
         waiting--;
     else
         fputs(fiq ? "Cannot unraise FIQ when none raised" : "Cannot unraise IRQ when none raised", stderr);
+    cpuPrvRecalcInt(cpu);
 }
 
 void cpuCoprocessorRegister(ArmCpu* cpu, uint8_t cpNum, const ArmCoprocessor* coproc)
@@ -193,7 +212,12 @@ void cpuSetVectorAddr(ArmCpu* cpu, uint32_t adr) { cpu->vectorBase = adr; }
 uint16_t cpuGetCPAR(ArmCpu* cpu) { return cpu->CPAR; }
 void cpuSetCPAR(ArmCpu* cpu, uint16_t cpar) { cpu->CPAR = cpar; }
 uint32_t cpuGetPid(ArmCpu* cpu) { return cpu->pid; }
-void cpuSetPid(ArmCpu* cpu, uint32_t pid) { cpu->pid = pid; }
+void cpuSetPid(ArmCpu* cpu, uint32_t pid)
+{
+    // The fetch window was made with the old relocation.
+    cpu->pid = pid;
+    cpu->fetchWin.len = 0;
+}
 
 // Interrupts and the delayed MMU switch, taken at the start of a step.
 static void cpuPrvStepPending(ArmCpu* cpu)
@@ -225,51 +249,119 @@ static inline uint32_t cpuPrvStepStart(ArmCpu* cpu, bool thumb)
     return cpu->curInstrPC;
 }
 
+// The guest print hooks (CPUprintf.h) watch one PC each. They run in the
+// full step only, just before the instruction executes; the fetch window
+// never covers their PCs, so the fast path needs no test for them.
+static bool cpuPrvPrintHookIn([[maybe_unused]] uint32_t pc, [[maybe_unused]] uint32_t len)
+{
+#ifdef SUPPORT_Z72_PRINTF
+    if (Z72_PRINTF_PC - pc < len)
+        return true;
+#endif
+#ifdef SUPPORT_AXIM_PRINTF
+    if (AXIM_PRINTF_PC - pc < len)
+        return true;
+#endif
+    return false;
+}
+
+// Thumb halfwords that run as ARM instructions see the ARM hook too.
+static void cpuPrvPrintHooks([[maybe_unused]] ArmCpu* cpu, [[maybe_unused]] bool thumb,
+                             [[maybe_unused]] uint16_t thumbInstr)
+{
+#ifdef SUPPORT_AXIM_PRINTF
+    if (thumb && cpu->curInstrPC == AXIM_PRINTF_PC) [[unlikely]]
+        cpuPrvAximSysPrintf(cpu);
+#endif
+#ifdef SUPPORT_Z72_PRINTF
+    if (cpu->curInstrPC == Z72_PRINTF_PC && (!thumb || thumbOps[thumbInstr].kind <= ThumbKind::ArmPcRel))
+        [[unlikely]] cpuPrvZ72sysPrintf(cpu);
+#endif
+}
+
+// The fetch window, the fast path of instruction fetches (cpuCycle).
+//
+// It remembers one range of PCs whose fetches all read one piece of host
+// memory: the instruction-cache line a fetch just hit, or the 1 KB block of
+// the direct-access cache an uncached fetch just came from, the latter only
+// while no cache line holds any address of the block (so the full fetch
+// misses the cache everywhere in it). Reading the window is then exactly
+// what the full fetch would read: a line's data, stale or not, or the live
+// RAM or ROM array bytes, so code that any bus master or the debugger writes
+// runs at the next fetch. It relies on this invariant: the window exists only
+// while nothing has changed that decides where a fetch at its PCs reads from
+// or whether it faults. Everything that could drops it (len 0): a change of
+// any cache line (a fill, a line or whole invalidate: icache onChange), a
+// raise of the bus's direct generation (every TLB fill, flush and probe-order
+// change, the MMU switch, domain, S and R, the ROM leaving or entering array
+// mode: mem directChanged), a new FCSE PID (cpuSetPid) and a mode switch
+// between user and privileged modes (cpuPrvSwitchToMode). It is kept by PC,
+// before the FCSE, which is exact because a window never spans the 32 MB
+// limit, so the relocation adds one constant to all its PCs.
+static void cpuPrvFetchWindowSet(ArmCpu* cpu, uint32_t pc, uint32_t va, uint32_t start, uint32_t len,
+                                 const uint8_t* host, bool privileged)
+{
+    // A debugger may have switched modes after the step took its privilege.
+    if (privileged != (cpu->M != ARM_SR_MODE_USR))
+        return;
+    const uint32_t pcStart = start - (va - pc);
+    if (cpuPrvPrintHookIn(pcStart, len))
+        return;
+    cpu->fetchWin = ArmCpuFetchWindow{pcStart, len, host};
+}
+
+// The window over the run of cache lines around the one that served `va`,
+// within its 1 KB block.
+static void cpuPrvFetchWindowLines(ArmCpu* cpu, uint32_t pc, uint32_t va, bool privileged)
+{
+    uint32_t start;
+    const uint8_t* host;
+    const uint32_t len = icacheServingRun(cpu->ic, va, privileged, MEM_DIRECT_BLOCK, &start, &host);
+    cpuPrvFetchWindowSet(cpu, pc, va, start, len, host, privileged);
+}
+
 // Fetches `sz` instruction bytes at the PC: an instruction-cache line, else
 // an uncached fetch from a block of the direct-access cache (see
 // cpuPrvMemOpEx for its invariant; uncached fetches are plain bus reads), else
 // the cache's full road, which fills that cache when the fetch came from the
 // bus uncached. A fault takes the prefetch abort. The fetch unit ignores the
-// PC's bits below the instruction size.
-[[gnu::always_inline]] static inline bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileged,
-                                                      void* buf)
+// PC's bits below the instruction size. What served the fetch becomes the
+// fetch window.
+static bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileged, void* buf)
 {
-    const uint32_t va = cpuPrvFcse(cpu, pc) & ~uint32_t(sz - 1);
-    if (icacheHit(cpu->ic, va, sz, privileged, buf))
+    const uint32_t mva = cpuPrvFcse(cpu, pc);
+    const uint32_t va = mva & ~uint32_t(sz - 1);
+    if (icacheHit(cpu->ic, va, sz, privileged, buf)) {
+        cpuPrvFetchWindowLines(cpu, pc, mva, privileged);
         return true;
+    }
+    const uint32_t block = va & ~(MEM_DIRECT_BLOCK - 1);
     const ArmCpuDirect& d = cpuPrvDirectEntry(cpu, CPU_DIRECT_FETCH, privileged, va);
-    if (d.key == cpuPrvDirectKey(cpu, va)) [[likely]] {
-        memcpy(buf, d.host + (va & (MEM_DIRECT_BLOCK - 1)), sz);
+    if (d.key == cpuPrvDirectKey(cpu, va)) {
+        memcpy(buf, d.host + (va - block), sz);
+        if (!icacheHoldsBlock(cpu->ic, block, MEM_DIRECT_BLOCK))
+            cpuPrvFetchWindowSet(cpu, pc, mva, block, MEM_DIRECT_BLOCK, d.host, privileged);
         return true;
     }
     uint_fast8_t fsr = 0;
     IcacheUncached uncached{};
-    if (icacheFetch(cpu->ic, va, sz, privileged, &fsr, buf, &uncached)) [[likely]] {
+    if (icacheFetch(cpu->ic, va, sz, privileged, &fsr, buf, &uncached)) {
         if (uncached.valid)
             cpuPrvDirectFill(cpu, CPU_DIRECT_FETCH, privileged, va, uncached.pa);
+        else
+            cpuPrvFetchWindowLines(cpu, pc, mva, privileged);
         return true;
     }
     cpuPrvHandleMemErr(cpu, pc, sz, false, true, fsr);
     return false;
 }
 
-// The Thumb step: most halfwords run as their ARM equivalents (thumb.h);
+// The Thumb executor: most halfwords run as their ARM equivalents (thumb.h);
 // the high-register ADD and MOV and the two halves of the long branches are
 // executed here.
-template <bool CHECKED>
-static void cpuPrvCycleThumb(ArmCpu* cpu, bool privileged)
+[[gnu::always_inline]] static inline void cpuPrvExecThumb(ArmCpu* cpu, uint16_t instr, bool privileged)
 {
-    const uint32_t pc = cpuPrvStepStart<CHECKED>(cpu, true);
-    uint16_t instr;
-    if (!cpuPrvFetch(cpu, pc, 2, privileged, &instr))
-        return;
-    cpu->regs[REG_NO_PC] = pc + 2;
-
     const ThumbOp& op = thumbOps[instr];
-#ifdef SUPPORT_AXIM_PRINTF
-    if (cpu->curInstrPC == AXIM_PRINTF_PC) [[unlikely]]
-        cpuPrvAximSysPrintf(cpu);
-#endif
     if (op.kind <= ThumbKind::ArmPcRel) [[likely]] {
         cpuPrvExecInstr(cpu, op.word, true, privileged, op.kind == ThumbKind::ArmPcRel);
         return;
@@ -306,37 +398,60 @@ static void cpuPrvCycleThumb(ArmCpu* cpu, bool privileged)
     }
 }
 
+// The full step, with the fetch's whole road; `CHECKED` when something is
+// pending: interrupts and the delayed MMU switch first, then the debugger's
+// look at the PC.
 template <bool CHECKED>
-static inline void cpuPrvCycleArm(ArmCpu* cpu, bool privileged)
+[[gnu::noinline]] static void cpuPrvStepFull(ArmCpu* cpu)
 {
-    const uint32_t pc = cpuPrvStepStart<CHECKED>(cpu, false);
-    uint32_t instr;
-    if (!cpuPrvFetch(cpu, pc, 4, privileged, &instr))
-        return;
-    cpu->regs[REG_NO_PC] = pc + 4;
-    cpuPrvExecInstr(cpu, instr, false, privileged, false);
-}
-
-template <bool CHECKED>
-static inline void cpuPrvStep(ArmCpu* cpu)
-{
+    if constexpr (CHECKED)
+        cpuPrvStepPending(cpu);
     // State and privilege are this step's even if a debugger changes them.
     const bool privileged = cpu->M != ARM_SR_MODE_USR;
-    if (cpu->T)
-        cpuPrvCycleThumb<CHECKED>(cpu, privileged);
-    else
-        cpuPrvCycleArm<CHECKED>(cpu, privileged);
+    if (cpu->T) {
+        const uint32_t pc = cpuPrvStepStart<CHECKED>(cpu, true);
+        uint16_t instr;
+        if (!cpuPrvFetch(cpu, pc, 2, privileged, &instr))
+            return;
+        cpu->regs[REG_NO_PC] = pc + 2;
+        cpuPrvPrintHooks(cpu, true, instr);
+        cpuPrvExecThumb(cpu, instr, privileged);
+    } else {
+        const uint32_t pc = cpuPrvStepStart<CHECKED>(cpu, false);
+        uint32_t instr;
+        if (!cpuPrvFetch(cpu, pc, 4, privileged, &instr))
+            return;
+        cpu->regs[REG_NO_PC] = pc + 4;
+        cpuPrvPrintHooks(cpu, false, 0);
+        cpuPrvExecInstr(cpu, instr, false, privileged, false);
+    }
 }
 
 void cpuCycle(ArmCpu* cpu)
 {
-    // One test for anything pending: an interrupt input, the delayed MMU
-    // switch, a connected debugger (its socket is -1 without one).
-    const uint32_t pending = cpu->waitingFiqs | cpu->waitingIrqs | cpu->cp15->mmuSwitchCy |
-                             uint32_t(cpu->debugStub->sock + 1);
-    if (pending) [[unlikely]] {
-        cpuPrvStepPending(cpu);
-        cpuPrvStep<true>(cpu);
-    } else
-        cpuPrvStep<false>(cpu);
+    // One test for anything pending: an interrupt input that is not masked
+    // (a masked one may stay asserted for long), the delayed MMU switch, a
+    // connected debugger (its socket is -1 without one).
+    const uint32_t pending = uint32_t(cpu->intTakeable) | cpu->cp15->mmuSwitchCy | uint32_t(cpu->debugStub->sock + 1);
+    if (pending) [[unlikely]]
+        return cpuPrvStepFull<true>(cpu);
+    const uint32_t pc = cpu->regs[REG_NO_PC];
+    const uint32_t offset = pc - cpu->fetchWin.pc;
+    if (offset >= cpu->fetchWin.len) [[unlikely]]
+        return cpuPrvStepFull<false>(cpu);
+    // The fetch from the window (see cpuPrvFetchWindowSet for why it is
+    // exact); the fetch unit ignores the PC's bits below the instruction size.
+    cpu->curInstrPC = pc;
+    const bool privileged = cpu->M != ARM_SR_MODE_USR;
+    if (cpu->T) {
+        uint16_t instr;
+        memcpy(&instr, cpu->fetchWin.host + (offset & ~1u), 2);
+        cpu->regs[REG_NO_PC] = pc + 2;
+        cpuPrvExecThumb(cpu, instr, privileged);
+    } else {
+        uint32_t instr;
+        memcpy(&instr, cpu->fetchWin.host + (offset & ~3u), 4);
+        cpu->regs[REG_NO_PC] = pc + 4;
+        cpuPrvExecInstr(cpu, instr, false, privileged, false);
+    }
 }

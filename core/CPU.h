@@ -73,6 +73,14 @@ struct ArmCpuDirect {
 #define CPU_DIRECT_ENTRIES 256
 enum ArmCpuDirectKind { CPU_DIRECT_READ = 0, CPU_DIRECT_WRITE = 1, CPU_DIRECT_FETCH = 2 };
 
+// The fetch window (see cpuCycle): PCs [pc, pc + len) fetch their bytes
+// from host + (PC - pc). len 0: no window.
+struct ArmCpuFetchWindow {
+    uint32_t pc;
+    uint32_t len;
+    const uint8_t* host;
+};
+
 struct ArmBankedRegs {
     uint32_t R13, R14, SPSR;
 };
@@ -89,6 +97,9 @@ struct ArmCpu {
     ArmBankedRegs bank_usr, bank_svc, bank_abt, bank_und, bank_irq, bank_fiq;
     uint32_t extra_regs[5];  // r8-r12 of the side that is not current
     uint16_t waitingIrqs, waitingFiqs;
+    // An interrupt input is asserted and not masked: kept up to date by
+    // every change of the inputs, I and F (cpuPrvRecalcInt).
+    bool intTakeable;
     uint16_t CPAR;
     ArmCoprocessor coproc[16];
     uint32_t vectorBase;
@@ -98,6 +109,7 @@ struct ArmCpu {
     ArmMem* mem;
     ArmCP15* cp15;
     stub* debugStub;
+    ArmCpuFetchWindow fetchWin;
     ArmCpuDirect direct[3][2][CPU_DIRECT_ENTRIES];  // by kind, then privileged
 };
 

@@ -215,10 +215,6 @@ inline bool cpuPrvCondPassed(const ArmCpu* cpu, unsigned cond)
 [[gnu::always_inline]] inline void cpuPrvExecInstr(ArmCpu* cpu, uint32_t instr, bool wasT, bool privileged,
                                                  bool specialPC)
 {
-#ifdef SUPPORT_Z72_PRINTF
-    if (cpu->curInstrPC == Z72_PRINTF_PC) [[unlikely]]
-        cpuPrvZ72sysPrintf(cpu);
-#endif
     const ArmStep st = ArmStep::make(wasT, privileged, specialPC);
     const unsigned cond = instr >> 28;
     if (cond != 0xE) [[unlikely]] {

@@ -18,20 +18,54 @@ icache* icacheInit(ArmMem* mem, ArmMmu* mmu)
     return ic;
 }
 
-static unsigned icachePrvHash(uint32_t va) { return (va >> ICACHE_L) & (ICACHE_BUCKET_NUM - 1); }
+static void icachePrvChanged(icache* ic)
+{
+    if (ic->onChange)
+        ic->onChange(ic->onChangeData);
+}
 
 void icacheInval(icache* ic)
 {
     memset(ic->lines, 0, sizeof ic->lines);
     memset(ic->ptr, 0, sizeof ic->ptr);
     ic->filled = false;
+    icachePrvChanged(ic);
 }
 
 void icacheInvalAddr(icache* ic, uint32_t va)
 {
-    icacheLine& line = ic->lines[icachePrvHash(va)][0];
-    if ((line.info & ICACHE_USED_MASK) && (line.info & ICACHE_ADDR_MASK) == (va & ICACHE_ADDR_MASK))
-        line.info = 0;
+    uint32_t& info = ic->lines[0].info[icacheSet(va)];
+    if ((info & ICACHE_USED_MASK) && (info & ICACHE_ADDR_MASK) == (va & ICACHE_ADDR_MASK)) {
+        info = 0;
+        icachePrvChanged(ic);
+    }
+}
+
+uint32_t icacheServingRun(const icache* ic, uint32_t va, bool priviledged, uint32_t blockSize, uint32_t* startP,
+                          const uint8_t** hostP)
+{
+    // An aligned block no larger than the cache maps to consecutive sets.
+    const uint32_t block = va & ~(blockSize - 1);
+    uint32_t start = va & ICACHE_ADDR_MASK, end = start + ICACHE_LINE_SZ;
+    while (start != block && icacheLineServes(ic, start - ICACHE_LINE_SZ, priviledged))
+        start -= ICACHE_LINE_SZ;
+    while (end - block < blockSize && icacheLineServes(ic, end, priviledged))
+        end += ICACHE_LINE_SZ;
+    *startP = start;
+    *hostP = ic->lines[0].data[icacheSet(start)];
+    return end - start;
+}
+
+bool icacheHoldsBlock(const icache* ic, uint32_t va, uint32_t size)
+{
+    if (!ic->filled)
+        return false;
+    for (uint32_t lineAddr = va; lineAddr - va < size; lineAddr += ICACHE_LINE_SZ) {
+        const uint32_t info = ic->lines[0].info[icacheSet(lineAddr)];
+        if ((info & ICACHE_USED_MASK) && (info & ICACHE_ADDR_MASK) == lineAddr)
+            return true;
+    }
+    return false;
 }
 
 bool icacheFetch(icache* ic, uint32_t va, uint_fast8_t sz, bool priviledged, uint_fast8_t* fsrP, void* buf,
@@ -44,8 +78,7 @@ bool icacheFetch(icache* ic, uint32_t va, uint_fast8_t sz, bool priviledged, uin
         return true;
     const uint32_t lineAddr = va & ICACHE_ADDR_MASK;
     const uint32_t offset = va & (ICACHE_LINE_SZ - 1);
-    const unsigned set = icachePrvHash(va);
-    icacheLine& line = ic->lines[set][0];
+    const unsigned set = icacheSet(va);
 
     ic->ptr[set] = 0;
     uint32_t pa;
@@ -53,10 +86,12 @@ bool icacheFetch(icache* ic, uint32_t va, uint_fast8_t sz, bool priviledged, uin
     if (!mmuTranslate(ic->mmu, lineAddr, priviledged, false, &pa, fsrP, &mappingInfo))
         return false;
     if (mmuIsOn(ic->mmu) && (mappingInfo & MMU_MAPPING_CACHEABLE)) {
-        memAccess(ic->mem, pa, ICACHE_LINE_SZ, MEM_ACCESS_TYPE_READ, line.data);
-        line.info = lineAddr | ICACHE_USED_MASK | (priviledged ? ICACHE_PRIV_MASK : 0);
+        uint8_t* data = ic->lines[0].data[set];
+        memAccess(ic->mem, pa, ICACHE_LINE_SZ, MEM_ACCESS_TYPE_READ, data);
+        ic->lines[0].info[set] = lineAddr | ICACHE_USED_MASK | (priviledged ? ICACHE_PRIV_MASK : 0);
         ic->filled = true;
-        memcpy(buf, line.data + offset, sz);
+        icachePrvChanged(ic);
+        memcpy(buf, data + offset, sz);
         return true;
     }
     memAccess(ic->mem, pa + offset, sz, MEM_ACCESS_TYPE_READ, buf);

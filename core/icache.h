@@ -20,16 +20,23 @@
 #define ICACHE_USED_MASK 1u
 #define ICACHE_PRIV_MASK 2u
 
-struct icacheLine {
-    uint32_t info;  // line address | used | filled-by-privileged
-    uint8_t data[ICACHE_LINE_SZ];
+// The lines of one way, as two parallel arrays: the tags apart from the data,
+// so that the data of consecutive sets is one run of host memory, which the
+// CPU's fetch window reads across line boundaries.
+struct icacheLines {
+    uint32_t info[ICACHE_BUCKET_NUM];  // line address | used | filled-by-privileged
+    uint8_t data[ICACHE_BUCKET_NUM][ICACHE_LINE_SZ];
 };
 
 struct icache {
     ArmMem* mem;
     ArmMmu* mmu;
     bool filled;  // false: no line is used (none filled since the last full invalidate)
-    icacheLine lines[ICACHE_BUCKET_NUM][ICACHE_BUCKET_SZ];
+    // Told after every change of a line (fill, invalidate), for the CPU's
+    // fetch window, which serves fetches from line data.
+    void (*onChange)(void* data);
+    void* onChangeData;
+    icacheLines lines[ICACHE_BUCKET_SZ];
     uint8_t ptr[ICACHE_BUCKET_NUM];  // way to replace next; always 0 with one way
 };
 
@@ -46,19 +53,35 @@ struct IcacheUncached {
 bool icacheFetch(icache* ic, uint32_t va, uint_fast8_t sz, bool priviledged, uint_fast8_t* fsrP, void* buf,
                  IcacheUncached* uncached = nullptr);
 
-// The hit test of icacheFetch on its own, for the CPU's fetch path: true and
-// the bytes in `buf` when a line serves the fetch.
+inline unsigned icacheSet(uint32_t va) { return (va >> ICACHE_L) & (ICACHE_BUCKET_NUM - 1); }
+
+// Whether the line of `va`'s set holds `va` for a fetch of this privilege: a
+// user-mode fetch must not use a line a privileged fetch filled.
+inline bool icacheLineServes(const icache* ic, uint32_t va, bool priviledged)
+{
+    const uint32_t info = ic->lines[0].info[icacheSet(va)];
+    return (info & ~ICACHE_PRIV_MASK) == ((va & ICACHE_ADDR_MASK) | ICACHE_USED_MASK) &&
+           (priviledged || !(info & ICACHE_PRIV_MASK));
+}
+
+// The hit test of icacheFetch on its own: true and the bytes in `buf` when a
+// line serves the fetch.
 inline bool icacheHit(const icache* ic, uint32_t va, uint_fast8_t sz, bool priviledged, void* buf)
 {
-    if (!ic->filled)
+    if (!ic->filled || !icacheLineServes(ic, va, priviledged))
         return false;
-    const icacheLine& line = ic->lines[(va >> ICACHE_L) & (ICACHE_BUCKET_NUM - 1)][0];
-    // A user-mode fetch must not use a line a privileged fetch filled.
-    if ((line.info & ~ICACHE_PRIV_MASK) != ((va & ICACHE_ADDR_MASK) | ICACHE_USED_MASK) ||
-        (!priviledged && (line.info & ICACHE_PRIV_MASK)))
-        return false;
-    memcpy(buf, line.data + (va & (ICACHE_LINE_SZ - 1)), sz);
+    memcpy(buf, &ic->lines[0].data[icacheSet(va)][va & (ICACHE_LINE_SZ - 1)], sz);
     return true;
 }
+
+// The run of consecutive lines around `va`'s (which must serve the fetch)
+// that all serve fetches of this privilege, inside the aligned block of
+// `blockSize` bytes (a multiple of the line size, at most the cache's size):
+// its first virtual address and host bytes; returns its length in bytes.
+uint32_t icacheServingRun(const icache* ic, uint32_t va, bool priviledged, uint32_t blockSize, uint32_t* startP,
+                          const uint8_t** hostP);
+// Whether any line holds an address of the aligned block [va, va + size)
+// (size a multiple of the line size), whoever filled it.
+bool icacheHoldsBlock(const icache* ic, uint32_t va, uint32_t size);
 void icacheInval(icache* ic);
 void icacheInvalAddr(icache* ic, uint32_t va);

@@ -58,6 +58,8 @@ uint8_t* memDirectBlock(ArmMem* mem, uint32_t pa, bool write)
 
 void memDirectChanged(ArmMem* mem)
 {
+    if (mem->directChanged)
+        mem->directChanged(mem->directWrapData);
     if (!++mem->directGen) {
         mem->directGen = 1;
         if (mem->directWrap)

@@ -38,6 +38,9 @@ struct ArmMem {
     // Never 0; when it wraps, `directWrap` is called to forget everything.
     uint32_t directGen;
     void (*directWrap)(void* data);
+    // Called on every raise of the generation, for what the CPU keeps
+    // without a generation of its own (its fetch window).
+    void (*directChanged)(void* data);
     void* directWrapData;
 };
 

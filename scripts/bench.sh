@@ -16,7 +16,10 @@ dir=$ORVEX_ROOT/build/bench
 cmake -S "$ORVEX_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEX_REPORT_TURNS=ON >/dev/null
 # The Zire 72 program once it exists, else the PXA27x test program.
 program=orvex-z72
-ninja -C "$dir" -t targets all | grep -q "^$program:" || program=orvex-pxa27x-null
+# (The list is read whole first: grep -q would close the pipe early, and
+# pipefail would then count ninja's broken pipe as "not built".)
+targets=$(ninja -C "$dir" -t targets all)
+grep -q "^$program:" <<<"$targets" || program=orvex-pxa27x-null
 ninja -C "$dir" "$program" orvex_guests >/dev/null
 exe=$(find "$dir" -name "$program" -type f -perm -u+x | head -n 1)
 guests=$dir/guests
