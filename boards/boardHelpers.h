@@ -18,11 +18,13 @@ inline constexpr int16_t BOARD_PEN_PRESSURE = 1000;
 inline constexpr uint32_t BOARD_PERIOD_CODEC = 0x7FF;
 inline constexpr uint32_t BOARD_PERIOD_NAND = 0xFF;
 
-// A hardware key that pulls its GPIO low while pressed.
+// A hardware key on a GPIO of its own, which it pulls low while pressed
+// (or drives high, where the board says so).
 struct BoardGpioKey {
     uint32_t sdlKey;
     int8_t gpio;
     const char* failMsg;
+    bool activeHigh = false;
 };
 
 // Adds the keys in order; the first that cannot be added prints its line and
@@ -30,7 +32,7 @@ struct BoardGpioKey {
 inline void boardAddGpioKeys(Keypad* kp, std::span<const BoardGpioKey> keys)
 {
     for (const BoardGpioKey& k : keys) {
-        if (!keypadAddGpioKey(kp, k.sdlKey, k.gpio, false)) {
+        if (!keypadAddGpioKey(kp, k.sdlKey, k.gpio, k.activeHigh)) {
             fputs(k.failMsg, stderr);
             abort();
         }
