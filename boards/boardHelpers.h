@@ -3,6 +3,7 @@
 #pragma once
 
 #include "keys.h"
+#include "nand.h"
 #include "soc_GPIO.h"
 
 #include <cstdint>
@@ -17,6 +18,29 @@ inline constexpr uint32_t BOARD_WM9712L_BATTERY_MV = 1737;
 inline constexpr int16_t BOARD_PEN_PRESSURE = 1000;
 inline constexpr uint32_t BOARD_PERIOD_CODEC = 0x7FF;
 inline constexpr uint32_t BOARD_PERIOD_NAND = 0xFF;
+
+// The boards' two NAND chips. A 32 MB small-page chip: 528-byte pages (16
+// spare bytes) read in areas, 32 pages a block, one column and two row
+// address cycles.
+inline constexpr NandSpecs BOARD_NAND_SMALL_PAGE_32MB = {
+    .bytesPerPage = 528,
+    .blocksPerDevice = 2048,
+    .pagesPerBlockLg2 = 5,
+    .flags = NAND_FLAG_SAMSUNG_ADDRESSED_VIA_AREAS,
+    .devIdLen = 2,
+    .devId = {0xEC, 0x75},
+};
+// A 128 MB large-page chip: 2112-byte pages (64 spare bytes), 64 pages a
+// block, reads confirmed by a second command, two column and two row address
+// cycles.
+inline constexpr NandSpecs BOARD_NAND_LARGE_PAGE_128MB = {
+    .bytesPerPage = 2112,
+    .blocksPerDevice = 1024,
+    .pagesPerBlockLg2 = 6,
+    .flags = NAND_HAS_SECOND_READ_CMD,
+    .devIdLen = 5,
+    .devId = {0xEC, 0xF1, 0x00, 0x95, 0x40},
+};
 
 // A hardware key on a GPIO of its own, which it pulls low while pressed
 // (or drives high, where the board says so).

@@ -1,26 +1,16 @@
 // Aceeca PDA32: an S3C2440 with 64 MB of RAM that boots from a 128 MB
 // large-page NAND flash, eight hard keys on GPIOs, and no writing area: the
-// whole screen is touch screen, read through the SoC's own ADC.
+// whole screen is touch screen, read through the SoC's own ADC. The wiring
+// is the S3C24xx boards' (s3c24xxBoard.cpp) with the values below.
 #include "boardHelpers.h"
 #include "device.h"
-#include "nand.h"
 #include "s3c24xxBoard.h"
 #include "socS3C24xx.h"
 
 #include <SDL.h>
 #include <cstdint>
-#include <cstdio>
 
-// 2112-byte pages (64 spare bytes), 64 pages a block, reads confirmed by a
-// second command; two column and two row address cycles.
-static constexpr NandSpecs nandSpecs = {
-    .bytesPerPage = 2112,
-    .blocksPerDevice = 1024,
-    .pagesPerBlockLg2 = 6,
-    .flags = NAND_HAS_SECOND_READ_CMD,
-    .devIdLen = 5,
-    .devId = {0xEC, 0xF1, 0x00, 0x95, 0x40},
-};
+static constexpr NandSpecs nandSpecs = BOARD_NAND_LARGE_PAGE_128MB;
 
 // The boot block is two pages' main areas; the chip takes a second column
 // byte and the read confirm command.
@@ -46,18 +36,16 @@ static constexpr BoardGpioKey kKeys[] = {
 
 static constexpr uint16_t BATTERY_MV = 1281;
 
-// Window pixels to the touch panel: X = 2 x + 85 grows to the right, Y =
-// 780 - 1.4 y falls from the top row and goes negative (pen up) at row 558.
-static constexpr S3cPanelMap kPanel = {20, 85, -14, 780};
-
-static NAND* mNand;
-static S3C24xxAdc* mAdc;
-static ArmRam* mWeirdBusAccess;
-
 static void pda32nandPrvReady(void* userData, bool ready)
 {
     s3cBoardNandReady(static_cast<SocGpio*>(userData), ready);
 }
+
+// Window pixels to the touch panel: X = 85 + 2 x grows to the right, Y =
+// 780 - 1.4 y falls from the top row and goes negative (pen up) at row 558.
+const S3cBoardWiring s3cBoardWiring = {
+    &nandSpecs, pda32nandPrvReady, kFixedLevels, kKeys, BATTERY_MV, BOOT_PARAMS, {20, 85, -14, 780},
+};
 
 uint_fast8_t deviceGetSocRev(void)
 {
@@ -77,26 +65,4 @@ enum RomChipType deviceGetRomMemType(void)
 bool deviceHasGrafArea(void)
 {
     return false;
-}
-
-void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD*, FILE* nandFile)
-{
-    const S3cBoardUnits u =
-        s3cBoardSetup(sp, kp, nandFile, {&nandSpecs, pda32nandPrvReady, kFixedLevels, kKeys, BATTERY_MV, BOOT_PARAMS});
-    mNand = u.nand;
-    mAdc = u.adc;
-    mWeirdBusAccess = u.weirdBusAccess;
-}
-
-void devicePeriodic(uint32_t)
-{
-}
-
-void deviceTouch(int x, int y)
-{
-    s3cBoardTouch(mAdc, kPanel, x, y);
-}
-
-void deviceKey(uint32_t, bool)
-{
 }
