@@ -2,6 +2,7 @@
 // mapping of window pixels to a touch chip's raw panel values.
 #pragma once
 
+#include "RAM.h"
 #include "keys.h"
 #include "nand.h"
 #include "soc_GPIO.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <span>
 
 // The Palm boards with a WM9712L: the battery monitor input as their ROMs
@@ -18,6 +20,26 @@ inline constexpr uint32_t BOARD_WM9712L_BATTERY_MV = 1737;
 inline constexpr int16_t BOARD_PEN_PRESSURE = 1000;
 inline constexpr uint32_t BOARD_PERIOD_CODEC = 0x7FF;
 inline constexpr uint32_t BOARD_PERIOD_NAND = 0xFF;
+
+// A start-up step that failed prints its line and aborts.
+inline void boardNeed(bool ok, const char* failure)
+{
+    if (!ok) {
+        fputs(failure, stderr);
+        abort();
+    }
+}
+
+// A small RAM block that a board's ROM uses beside the SoC's RAM. The ROMs
+// expect nothing of its first contents; it starts zeroed like the SoC's RAM,
+// so that every run starts alike. It lives for the run.
+inline ArmRam* boardRam4(ArmMem* mem, uint32_t base, uint32_t size)
+{
+    uint32_t* buf = new (std::nothrow) uint32_t[size / sizeof(uint32_t)]();
+    ArmRam* ram = buf ? ramInit(mem, base, size, buf) : nullptr;
+    boardNeed(ram != nullptr, "Cannot init RAM4");
+    return ram;
+}
 
 // The boards' two NAND chips. A 32 MB small-page chip: 528-byte pages (16
 // spare bytes) read in areas, 32 pages a block, one column and two row
@@ -55,12 +77,21 @@ struct BoardGpioKey {
 // aborts start-up.
 inline void boardAddGpioKeys(Keypad* kp, std::span<const BoardGpioKey> keys)
 {
-    for (const BoardGpioKey& k : keys) {
-        if (!keypadAddGpioKey(kp, k.sdlKey, k.gpio, k.activeHigh)) {
-            fputs(k.failMsg, stderr);
-            abort();
-        }
-    }
+    for (const BoardGpioKey& k : keys)
+        boardNeed(keypadAddGpioKey(kp, k.sdlKey, k.gpio, k.activeHigh), k.failMsg);
+}
+
+// A key at a crossing of the key matrix's rows and columns.
+struct BoardMatrixKey {
+    uint32_t sdlKey;
+    uint8_t row, col;
+    const char* failMsg;
+};
+
+inline void boardAddMatrixKeys(Keypad* kp, std::span<const BoardMatrixKey> keys)
+{
+    for (const BoardMatrixKey& k : keys)
+        boardNeed(keypadAddMatrixKey(kp, k.sdlKey, k.row, k.col), k.failMsg);
 }
 
 // An input level the board holds on a GPIO for the ROM.

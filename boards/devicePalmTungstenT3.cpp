@@ -31,13 +31,7 @@ static constexpr uint_fast16_t BATTERY_MV = 4100;
 static constexpr int8_t MATRIX_COLS[] = {0, 10, 11};
 static constexpr int8_t MATRIX_ROWS[] = {19, 20, 21, 22, 33};
 
-struct MatrixKey {
-    uint32_t sdlKey;
-    uint8_t row, col;
-    const char* failure;
-};
-
-static constexpr MatrixKey MATRIX_KEYS[] = {
+static constexpr BoardMatrixKey MATRIX_KEYS[] = {
     {SDLK_F1, 4, 0, "Cannot init hardkey1 (datebook)\n"},
     {SDLK_F2, 0, 0, "Cannot init hardkey2 (address)\n"},
     {SDLK_F3, 2, 2, "Cannot init hardkey3 (ToDo)\n"},
@@ -83,14 +77,6 @@ bool deviceHasGrafArea(void)
     return false;
 }
 
-static void devicePrvNeed(bool ok, const char* failure)
-{
-    if (!ok) {
-        fputs(failure, stderr);
-        abort();
-    }
-}
-
 void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE*)
 {
     mTsc2101 = tsc210xInitSsp(sp->ssp, sp->gpio, GPIO_TSC_CS, GPIO_TSC_PINTDAV, TscType2101);
@@ -109,13 +95,12 @@ void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE*)
     bool ok = true;
     for (unsigned i = 0; i < std::size(MATRIX_COLS); i++)
         ok = ok && keypadDefineCol(kp, i, MATRIX_COLS[i]);
-    devicePrvNeed(ok, "Cannot init keypad cols");
+    boardNeed(ok, "Cannot init keypad cols");
     for (unsigned i = 0; i < std::size(MATRIX_ROWS); i++)
         ok = ok && keypadDefineRow(kp, i, MATRIX_ROWS[i]);
-    devicePrvNeed(ok, "Cannot init keypad rows");
+    boardNeed(ok, "Cannot init keypad rows");
 
-    for (const MatrixKey& k : MATRIX_KEYS)
-        devicePrvNeed(keypadAddMatrixKey(kp, k.sdlKey, k.row, k.col), k.failure);
+    boardAddMatrixKeys(kp, MATRIX_KEYS);
 }
 
 void devicePeriodic(uint32_t cycles)

@@ -2,14 +2,11 @@
 // of the board file linked with it (s3c24xxBoard.h).
 #include "s3c24xxBoard.h"
 
-#include "RAM.h"
 #include "device.h"
 #include "s3c24xx_ADC.h"
 #include "socS3C24xx.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 
 static constexpr uint32_t RAM4_BASE = 0xA0000000;
 static constexpr uint32_t RAM4_SIZE = 2048;
@@ -30,13 +27,7 @@ void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD*, FILE* nandFile)
     const S3cBoardWiring& w = s3cBoardWiring;
     mNand = nandInit(nandFile, w.nandSpecs, w.nandReady, sp->gpio);
 
-    // Zero-filled, so that every run starts from the same contents.
-    uint32_t* ram4 = new (std::nothrow) uint32_t[RAM4_SIZE / sizeof(uint32_t)]();
-    if (!ram4) {
-        fputs("Cannot init RAM4", stderr);
-        abort();
-    }
-    mWeirdBusAccess = ramInit(sp->mem, RAM4_BASE, RAM4_SIZE, ram4);
+    mWeirdBusAccess = boardRam4(sp->mem, RAM4_BASE, RAM4_SIZE);
 
     boardSetGpioLevels(sp->gpio, w.levels);
     boardAddGpioKeys(kp, w.keys);

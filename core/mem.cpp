@@ -77,3 +77,13 @@ bool memAccess(ArmMem* mem, uint32_t addr, uint_fast8_t size, uint_fast8_t acces
         return false;
     emuStop("Memory %s of %u bytes to PA 0x%08x fails\n", write ? "write" : "read", (unsigned)size, (unsigned)addr);
 }
+
+void memAccessAnyAlign(ArmMem* mem, uint32_t addr, unsigned size, uint_fast8_t accessType, uint8_t* buf)
+{
+    if (!(addr & (size - 1))) {
+        memAccess(mem, addr, uint_fast8_t(size), accessType, buf);
+        return;
+    }
+    for (unsigned i = 0; i < size; i++)
+        memAccess(mem, addr + i, 1, accessType, buf + i);
+}

@@ -46,6 +46,11 @@ bool memRegionAdd(ArmMem* mem, uint32_t pa, uint32_t sz, ArmMemAccessF aF, void*
 // Gives the region at `pa` its direct-access function.
 void memRegionSetDirect(ArmMem* mem, uint32_t pa, ArmMemDirectF dF);
 bool memAccess(ArmMem* mem, uint32_t addr, uint_fast8_t size, uint_fast8_t accessType, void* buf);
+// A DMA engine's access of `size` bytes (a power of two) at an address that
+// need not be a multiple of it: the memories take only accesses aligned to
+// their size (a word at the last byte of RAM would run past its end), so an
+// unaligned one moves byte by byte.
+void memAccessAnyAlign(ArmMem* mem, uint32_t addr, unsigned size, uint_fast8_t accessType, uint8_t* buf);
 // The host address of the block holding `pa` (aligned down to
 // MEM_DIRECT_BLOCK), or null when that block is not served directly.
 uint8_t* memDirectBlock(ArmMem* mem, uint32_t pa, bool write);

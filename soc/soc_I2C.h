@@ -28,6 +28,37 @@ struct DevI2C {
     void* userData;
 };
 
+inline constexpr unsigned I2C_MAX_DEVS = 8;
+
+// A controller's table of attached devices.
+struct I2cDevices {
+    DevI2C devs[I2C_MAX_DEVS];
+};
+
+// Takes the device in the first free slot; false when all are taken.
+inline bool i2cDevicesAdd(I2cDevices* d, I2cDeviceActionF actF, void* userData)
+{
+    for (DevI2C& dev : d->devs) {
+        if (!dev.actF) {
+            dev = {actF, userData};
+            return true;
+        }
+    }
+    return false;
+}
+
+// One bus event to every device in slot order; their answers are ORed, as on
+// the wired-AND bus: any acknowledge acknowledges, and a received byte is
+// what the addressed device drives.
+inline uint_fast8_t i2cDevicesAction(const I2cDevices* d, ActionI2C action, uint_fast8_t param)
+{
+    uint_fast8_t ret = 0;
+    for (const DevI2C& dev : d->devs)
+        if (dev.actF)
+            ret |= dev.actF(dev.userData, action, param);
+    return ret;
+}
+
 SocI2c* socI2cInit(ArmMem* physMem, SocIc* ic, SocDma* dma);
 // Attaches a device in the first free slot; false when all are taken.
 bool socI2cDeviceAdd(SocI2c* i2c, I2cDeviceActionF actF, void* userData);

@@ -21,6 +21,12 @@ typedef uint_fast16_t (*SocUartReadF)(void* userData);
 typedef void (*SocUartWriteF)(uint_fast16_t chr, void* userData);
 
 SocUart* socUartInit(ArmMem* physMem, SocIc* ic, uint32_t baseAddr, uint8_t irq);
+// The 16550-style port that the PXA and OMAP families share (soc_UART.cpp),
+// for their socUartInit: a register block of `size` bytes at `baseAddr`,
+// interrupt `irq`, and the family's name for the port in its messages
+// ("pxaUART", "omapUART").
+SocUart* socUartCreate(ArmMem* physMem, SocIc* ic, uint32_t baseAddr, uint8_t irq, uint32_t size,
+                       const char* family);
 // Installs a source and a sink with the user data both get; a null function
 // selects the default (a source that never delivers, a sink that drops).
 void socUartSetFuncs(SocUart* uart, SocUartReadF readF, SocUartWriteF writeF, void* userData);

@@ -20,13 +20,19 @@ TEST(OmapSocInit, BusRegionsInTheirOrder)
     const std::vector<BusRegion> expected = {
         {0x20000000, 0x30000}, {0x10000000, ram}, {0x10000000 + ram, ram}, {0, rom},
         {0xFFFECB00, 256}, {0xFFFE0000, 256},                       // interrupt controller, levels 1 and 2
+        {0xFFFEDC00, 4}, {0xFFFED800, 0x300},                       // DMA control, channels
         {0xFFFCE000, 256}, {0xFFFB5000, 256},                       // shared GPIO, MPUIO
+        {0xFFFB3800, 0x40},                                         // I2C
         {0xFFFECE00, 256}, {0xFFFECF00, 256}, {0xFFFE1000, 256},    // MPU clocks, DPLL1, configuration
         {0xFFFECC00, 256}, {0xFFFED404, 4}, {0xE1008000, 2048},     // traffic controller, IDCODE, DSP clocks
         {0xFFFEC900, 256}, {0xFFFE0800, 2048}, {0xFFFEC800, 12},    // MPUI, ULPD, watchdog
+        {0xFFFB0000, 2048}, {0xFFFB0800, 2048}, {0xFFFB9800, 2048}, // UART1-3
         {0xFFFEC500, 0x10}, {0xFFFEC600, 0x10}, {0xFFFEC700, 0x10}, // MPU timers
         {0xFFFB9000, 0x10}, {0xFFFB4800, 256},                      // 32 kHz timer, RTC
+        {0xFFFB5800, 8}, {0xFFFB6000, 12},                          // PWL, PWT
         {0xFFFEC000, 256}, {0xFFFEDB00, 0x12},                      // LCD controller, LCD DMA
+        {0xFFFB4000, 256}, {0xFFFB6800, 0x1C},                      // USB, camera interface
+        {0xFFFB3000, 0x1C},                                         // uWire
     };
     EXPECT_EQ(busRegions(harnessBoot(0, "pxa_count")->mem), expected);
 }
@@ -95,6 +101,12 @@ TEST(OmapSocInit, BoardSetupSeesTheUnitsBeforeSdlStarts)
     nullBoard.setup = nullptr;
     EXPECT_EQ(seen.mem, r.soc->mem);
     EXPECT_EQ(seen.gpio, r.soc->gpio);
+    EXPECT_EQ(seen.i2c, r.soc->i2c);
+    EXPECT_EQ(seen.uarts[0], r.soc->uart1);
+    EXPECT_EQ(seen.uarts[1], r.soc->uart2);
+    EXPECT_EQ(seen.uarts[2], r.soc->uart3);
+    EXPECT_EQ(seen.uw, r.soc->uWire);
+    EXPECT_NE(seen.uw, nullptr);
     EXPECT_EQ(seen.soc, r.soc);
     EXPECT_EQ(seenKp, r.soc->kp);
     EXPECT_FALSE(vsdGiven);

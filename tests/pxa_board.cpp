@@ -11,22 +11,7 @@
 
 namespace {
 constexpr uint32_t CODEC_PERIOD = 0x800, NAND_PERIOD = 0x100;
-
-bool sdNoSector(uint32_t, void*)
-{
-    return false;
-}
-
-bool sdNoSectorW(uint32_t, const void*)
-{
-    return false;
-}
 }  // namespace
-
-SoC* boardBootWithSd(uint32_t sdSectors, FILE* nandFile)
-{
-    return socInit(nullptr, nullptr, 0, sdSectors, sdNoSector, sdNoSectorW, nandFile, -1, deviceGetSocRev());
-}
 
 bool boardGpio(SoC* soc, uint8_t pin)
 {

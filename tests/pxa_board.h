@@ -2,6 +2,7 @@
 // its GPIO levels read over the bus, and a touch as its WM9712L digitises it.
 #pragma once
 
+#include "soc_harness.h"
 #include "socPXA.h"
 
 #include <cstdint>
@@ -11,9 +12,6 @@
 #include <span>
 #include <vector>
 
-// socInit at the board's revision with an SD card of `sdSectors` sectors (0:
-// none) that answers no sector, and the NAND image `nandFile` (or none).
-SoC* boardBootWithSd(uint32_t sdSectors, FILE* nandFile = nullptr);
 // The pin level as GPLR shows it.
 bool boardGpio(SoC* soc, uint8_t pin);
 

@@ -1,5 +1,6 @@
 #include "soc_harness.h"
 
+#include "device.h"
 #include "guest.h"
 #include "mem.h"
 
@@ -27,6 +28,23 @@ SoC* harnessBoot(uint8_t rev, const std::string& guest)
         numPieces = 1;
     }
     return socInit(pieces, sizes, numPieces, 0, nullptr, nullptr, nullptr, -1, rev);
+}
+
+namespace {
+bool sdNoSector(uint32_t, void*)
+{
+    return false;
+}
+
+bool sdNoSectorW(uint32_t, const void*)
+{
+    return false;
+}
+}  // namespace
+
+SoC* boardBootWithSd(uint32_t sdSectors, FILE* nandFile)
+{
+    return socInit(nullptr, nullptr, 0, sdSectors, sdNoSector, sdNoSectorW, nandFile, -1, deviceGetSocRev());
 }
 
 uint32_t harnessRunUntil(SoC* soc, uint32_t maxTurns, const std::function<bool(uint32_t)>& stop)

@@ -9,6 +9,7 @@
 #include "pxa_null_board.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -23,6 +24,10 @@ inline constexpr uint32_t MAILBOX_DONE = 0x600D600D;
 // socInit for revision `rev` with the assembled guest `guest` as the ROM
 // (no ROM for an empty name). Board hooks set beforehand take part.
 SoC* harnessBoot(uint8_t rev, const std::string& guest);
+// socInit for a real board (not the null board) at the board's revision,
+// without a ROM, with an SD card of `sdSectors` sectors (0: none) that answers
+// no sector, and the NAND image `nandFile` (or none).
+SoC* boardBootWithSd(uint32_t sdSectors, FILE* nandFile = nullptr);
 // Runs socRun until stop(n) answers true at the board's turn n (after the
 // units of that turn, before its instruction: n - 1 instructions have run).
 // Returns n; fails the test and returns 0 when maxTurns pass first.

@@ -12,14 +12,22 @@
 #include "keys.h"
 #include "mem.h"
 #include "omap_32kTMR.h"
+#include "omap_Camera.h"
+#include "omap_DMA.h"
 #include "omap_GPIO.h"
+#include "omap_I2C.h"
 #include "omap_IC.h"
 #include "omap_LCD.h"
 #include "omap_Misc.h"
+#include "omap_PWL.h"
+#include "omap_PWT.h"
 #include "omap_RTC.h"
 #include "omap_TMR.h"
+#include "omap_UART.h"
 #include "omap_ULPD.h"
+#include "omap_USB.h"
 #include "omap_WDT.h"
+#include "omap_uWire.h"
 #include "util.h"
 #include "vSD.h"
 #include "socHostEvents.h"
@@ -38,7 +46,9 @@ static constexpr uint8_t kTmrIrq[3] = {OMAP_I_TIMER_1, OMAP_I_TIMER_2, OMAP_I_TI
 
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
 // clear.
+static constexpr uint32_t PERIOD_DMA_UWIRE = 0x3FF;
 static constexpr uint32_t PERIOD_WDT_32K = 0xFFF;
+static constexpr uint32_t PERIOD_UART = 0xFF;
 static constexpr uint32_t PERIOD_LCD_RTC = 0xFFFFF;  // 2^20 turns make an RTC second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
 
@@ -83,16 +93,26 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     socPrvMemoriesInit(soc);
     soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
+    soc->dma = socDmaInit(soc->mem, soc->ic);
     soc->gpio = socGpioInit(soc->mem, soc->ic, socRev);
+    soc->i2c = socI2cInit(soc->mem, soc->ic, soc->dma);
     soc->misc = omapMiscInit(soc->mem);
     soc->ulpd = omapUlpdInit(soc->mem, soc->ic);
     soc->wdt = omapWdtInit(soc->mem, soc->ic);
+    soc->uart1 = socUartInit(soc->mem, soc->ic, OMAP_UART1_BASE, OMAP_I_UART1);
+    soc->uart2 = socUartInit(soc->mem, soc->ic, OMAP_UART2_BASE, OMAP_I_UART2);
+    soc->uart3 = socUartInit(soc->mem, soc->ic, OMAP_UART3_BASE, OMAP_I_UART3);
     for (unsigned n = 0; n < 3; n++)
         soc->tmr[n] =
             omapTmrInit(soc->mem, soc->ic, soc->misc, OMAP_TMRS_BASE + n * OMAP_TMRS_INCREMENT, int8_t(kTmrIrq[n]));
     soc->tmr32k = omap32kTmrInit(soc->mem, soc->ic);
     soc->rtc = omapRtcInit(soc->mem, soc->ic);
+    soc->pwl = omapPwlInit(soc->mem);
+    soc->pwt = omapPwtInit(soc->mem);
     soc->lcd = omapLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
+    soc->usb = omapUsbInit(soc->mem, soc->ic, soc->dma);
+    soc->cam = omapCameraInit(soc->mem, soc->ic, soc->dma);
+    soc->uWire = socUwireInit(soc->mem, soc->ic, soc->dma);
     // Every OMAP board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
     // An empty SD image gives no card.
@@ -108,6 +128,10 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     SocPeriphs sp = {};
     sp.mem = soc->mem;
     sp.gpio = soc->gpio;
+    sp.i2c = soc->i2c;
+    sp.uarts[0] = soc->uart1;
+    sp.uarts[1] = soc->uart2;
+    sp.uarts[2] = soc->uart3;
     sp.uw = soc->uWire;
     sp.soc = soc;
     deviceSetup(&sp, soc->kp, soc->vSD, nandFile);
@@ -123,6 +147,10 @@ void socRun(SoC* soc)
     uint32_t cycles = 0;
     for (;;) {
         cycles++;
+        if (!(cycles & PERIOD_DMA_UWIRE)) {
+            socDmaPeriodic(soc->dma);
+            socUwirePeriodic(soc->uWire);
+        }
         for (OmapTmr* tmr : soc->tmr)
             omapTmrPeriodic(tmr);
         if (!(cycles & PERIOD_WDT_32K)) {
@@ -132,6 +160,11 @@ void socRun(SoC* soc)
         if (!(cycles & PERIOD_LCD_RTC)) {
             omapLcdPeriodic(soc->lcd);
             omapRtcPeriodic(soc->rtc);
+        }
+        if (!(cycles & PERIOD_UART)) {
+            socUartProcess(soc->uart1);
+            socUartProcess(soc->uart2);
+            socUartProcess(soc->uart3);
         }
         devicePeriodic(cycles);
         if (!(cycles & PERIOD_HOST_EVENT))

@@ -197,18 +197,6 @@ static bool socDmaPrvChannelCheckForEnd(SocDma* dma, PxaDmaChannel* ch)
     return true;
 }
 
-// The bus's memories take accesses aligned to their size only; an unaligned
-// piece (the guest may align buffers to bytes with DALGN) moves byte by byte.
-static void socDmaPrvMove(SocDma* dma, uint32_t addr, unsigned size, uint_fast8_t type, uint8_t* buf)
-{
-    if (!(addr & (size - 1))) {
-        memAccess(dma->mem, addr, uint_fast8_t(size), type, buf);
-        return;
-    }
-    for (unsigned i = 0; i < size; i++)
-        memAccess(dma->mem, addr + i, 1, type, buf + i);
-}
-
 static bool socDmaPrvChannelDoBurst(SocDma* dma, PxaDmaChannel* ch)
 {
     const unsigned width = (ch->CR >> CR_WIDTH_SHIFT) & 3;
@@ -220,8 +208,9 @@ static bool socDmaPrvChannelDoBurst(SocDma* dma, PxaDmaChannel* ch)
         emuStop("cannot xfer %u bytes using %u-byte piece. Halting\n", n, piece);
     for (unsigned i = 0; i < n / piece; i++) {
         uint8_t data[4];
-        socDmaPrvMove(dma, ch->SAR, piece, MEM_ACCESS_TYPE_READ, data);
-        socDmaPrvMove(dma, ch->TAR, piece, MEM_ACCESS_TYPE_WRITE, data);
+        // DALGN lets the guest align buffers to bytes.
+        memAccessAnyAlign(dma->mem, ch->SAR, piece, MEM_ACCESS_TYPE_READ, data);
+        memAccessAnyAlign(dma->mem, ch->TAR, piece, MEM_ACCESS_TYPE_WRITE, data);
         if (ch->CR & CR_INCSRCADDR)
             ch->SAR += piece;
         if (ch->CR & CR_INCTRGADDR)

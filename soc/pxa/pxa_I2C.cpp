@@ -41,8 +41,6 @@ static constexpr uint16_t ISR_STICKY = 0x06F0;
 static constexpr uint32_t IBMR_IDLE = 3;  // SCL and SDA both high
 static constexpr uint8_t ISAR_MASK = 0x7F;
 
-static constexpr unsigned I2C_MAX_DEVS = 8;
-
 // Each interrupting status bit with the ICR bit that enables it.
 static constexpr struct {
     uint16_t isr, icr;
@@ -62,18 +60,14 @@ struct SocI2c {
     uint16_t isr;
     uint8_t db;
     uint8_t isa;
-    DevI2C devs[I2C_MAX_DEVS];
+    I2cDevices devs;
     uint8_t waitForAddr : 1;  // the next byte sent is an address byte
     uint8_t latentBusy : 1;   // a stop went out; busy ends at the next write
 };
 
 static uint_fast8_t socI2cPrvAction(SocI2c* i2c, ActionI2C action, uint_fast8_t param)
 {
-    uint_fast8_t ret = 0;
-    for (const DevI2C& d : i2c->devs)
-        if (d.actF)
-            ret |= d.actF(d.userData, action, param);
-    return ret;
+    return i2cDevicesAction(&i2c->devs, action, param);
 }
 
 static void socI2cPrvRecalcIrq(SocI2c* i2c)
@@ -215,11 +209,5 @@ SocI2c* socI2cInit(ArmMem* physMem, SocIc* ic, SocDma* dma)
 
 bool socI2cDeviceAdd(SocI2c* i2c, I2cDeviceActionF actF, void* userData)
 {
-    for (DevI2C& d : i2c->devs) {
-        if (!d.actF) {
-            d = {actF, userData};
-            return true;
-        }
-    }
-    return false;
+    return i2cDevicesAdd(&i2c->devs, actF, userData);
 }

@@ -69,3 +69,11 @@ reset:
     str     r1, [r0]
     b       .
 .endm
+
+@ The handlers of a program that takes no exceptions: each one hangs.
+.macro NO_HANDLERS
+irq_handler:
+fiq_handler:
+und_handler:
+    b       .
+.endm

@@ -41,13 +41,86 @@
 #define LCDDMA_TOP_F1_L 0x02
 #define LCDDMA_TOP_F1_U 0x04
 
+#define DMA_CHS_BASE    0xFFFED800      /* 0x40 bytes per channel */
+#define DMA_CSDP        0x00
+#define DMA_CCR         0x02
+#define DMA_CICR        0x04
+#define DMA_CSR         0x06
+#define DMA_CSSA_L      0x08
+#define DMA_CSSA_U      0x0A
+#define DMA_CDSA_L      0x0C
+#define DMA_CDSA_U      0x0E
+#define DMA_CEN         0x10
+#define DMA_CFN         0x12
+#define DMA_CCR_EN      0x0080
+#define DMA_CCR_SRC_INC 0x1000
+#define DMA_CCR_DST_INC 0x4000
+#define DMA_CSR_BLOCK   0x20
+#define DMA_REQ_I2C_TX  4
+
+#define I2C_BASE        0xFFFB3800
+#define I2C_STAT        0x08
+#define I2C_BUF         0x14
+#define I2C_CNT         0x18
+#define I2C_DATA        0x1C
+#define I2C_CON         0x24
+#define I2C_SA          0x2C
+#define I2C_BUF_XDMA_EN 0x0080
+#define I2C_CON_STT     0x0001
+#define I2C_CON_STP     0x0002
+#define I2C_CON_TRX     0x0200
+#define I2C_CON_MST     0x0400
+#define I2C_CON_EN      0x8000
+
+@ Programs the DMA channel whose registers start at r5 and starts it: the
+@ element size code `dt`, the source and destination addresses, `cen`
+@ elements per frame, `cfn` frames, the interrupt enables `cicr` and, last,
+@ the control register `ccr`.
+.macro DMA_START dt, src, dst, cen, cfn, cicr, ccr
+    mov     r0, #\dt
+    strh    r0, [r5, #DMA_CSDP]
+    ldr     r0, =\src
+    strh    r0, [r5, #DMA_CSSA_L]
+    mov     r0, r0, lsr #16
+    strh    r0, [r5, #DMA_CSSA_U]
+    ldr     r0, =\dst
+    strh    r0, [r5, #DMA_CDSA_L]
+    mov     r0, r0, lsr #16
+    strh    r0, [r5, #DMA_CDSA_U]
+    mov     r0, #\cen
+    strh    r0, [r5, #DMA_CEN]
+    mov     r0, #\cfn
+    strh    r0, [r5, #DMA_CFN]
+    mov     r0, #\cicr
+    strh    r0, [r5, #DMA_CICR]
+    ldr     r0, =\ccr
+    strh    r0, [r5, #DMA_CCR]
+.endm
+
+#define UWIRE_BASE      0xFFFB3000
+#define UW_TDR          0x00
+#define UW_CSR          0x04
+#define UW_SR5          0x18
+#define UW_CS_CMD       (1 << 12)
+#define UW_START        (1 << 13)
+#define UW_BUSY         (1 << 14)
+#define UW_RDRB         (1 << 15)
+#define UW_NR(n)        (n)
+#define UW_NW(n)        ((n) << 5)
+
 @ Level-1 sources, and level-2 sources as their bit in level 2
 #define I_LEVEL_2       0
+#define I_DMA_CH1_CH7   20
+#define I_DMA_CH2_CH8   21
+#define I_UART3         15
 #define I_TIMER_1       26
 #define I_WDT           27
 #define I_LCD           31
+#define I2_UART1        14
+#define I2_UART2        15
 #define I2_TIMER32K     22
 #define I2_RTC_TICK     25
+#define I2_UWIRE_RX     3
 
 @ Masks every source of both levels but `lv1` (a level-1 source) and, when
 @ given, `lv2` (a level-2 source, which reaches the CPU through level-1

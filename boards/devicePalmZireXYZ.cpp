@@ -1,0 +1,68 @@
+// Palm Zire XYZ: an OMAP with 8 MB of RAM and its ROM in one Strataflash
+// chip, a TSC2102 touch-screen and audio controller on uWire, five hard keys
+// in the 5 x 2 key matrix, and a writing area below the 160 x 160 screen.
+#include "boardHelpers.h"
+#include "device.h"
+#include "keys.h"
+#include "omapBoardHelpers.h"
+#include "sspdev_TSC210x.h"
+
+#include <SDL.h>
+#include <cstdint>
+#include <cstdio>
+
+static constexpr BoardMatrixKey kKeys[] = {
+    {SDLK_F1, 1, 0, "Cannot init hardkey1\n"},
+    {SDLK_F2, 2, 0, "Cannot init hardkey2\n"},
+    {SDLK_ESCAPE, 3, 0, "Cannot init power key\n"},
+    {SDLK_DOWN, 1, 1, "Cannot init down key\n"},
+    {SDLK_UP, 2, 1, "Cannot init up key\n"},
+};
+
+static ArmRam* mWeirdBusAccess;
+static Tsc210x* mTsc210x;
+
+uint_fast8_t deviceGetSocRev(void)
+{
+    return 0;
+}
+
+uint32_t deviceGetRamSize(void)
+{
+    return 0x800000;
+}
+
+enum RomChipType deviceGetRomMemType(void)
+{
+    return RomStrataFlash16x;
+}
+
+bool deviceHasGrafArea(void)
+{
+    return true;
+}
+
+void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE*)
+{
+    const BoardGpioLevel levels[] = {{0, false}, {1, false}, {8, false}, {14, false}, {18, true},
+                                     {OMAP_BOARD_GPIO_SD_DETECT, !vsd}};
+    mTsc210x = omapBoardTscSetup(sp, kp, &mWeirdBusAccess, levels, kKeys);
+}
+
+void devicePeriodic(uint32_t cycles)
+{
+    if (!(cycles & OMAP_BOARD_PERIOD_TSC))
+        tsc210xPeriodic(mTsc210x);
+}
+
+// X falls from 945 at the left edge, 5 a pixel; Y falls from 458 at the top,
+// 1.8 a pixel.
+void deviceTouch(int x, int y)
+{
+    tsc210xPenInput(mTsc210x, omapBoardTscAxis(x, 945 - 5 * int64_t(x)),
+                    omapBoardTscAxis(y, 458 - 18 * int64_t(y) / 10));
+}
+
+void deviceKey(uint32_t, bool)
+{
+}
