@@ -2,12 +2,15 @@
 // mapping of window pixels to a touch chip's raw panel values.
 #pragma once
 
+#include "RAM.h"
 #include "keys.h"
+#include "nand.h"
 #include "soc_GPIO.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <span>
 
 // The Palm boards with a WM9712L: the battery monitor input as their ROMs
@@ -27,11 +30,47 @@ inline void boardNeed(bool ok, const char* failure)
     }
 }
 
-// A hardware key that pulls its GPIO low while pressed.
+// A small RAM block that a board's ROM uses beside the SoC's RAM. The ROMs
+// expect nothing of its first contents; it starts zeroed like the SoC's RAM,
+// so that every run starts alike. It lives for the run.
+inline ArmRam* boardRam4(ArmMem* mem, uint32_t base, uint32_t size)
+{
+    uint32_t* buf = new (std::nothrow) uint32_t[size / sizeof(uint32_t)]();
+    ArmRam* ram = buf ? ramInit(mem, base, size, buf) : nullptr;
+    boardNeed(ram != nullptr, "Cannot init RAM4");
+    return ram;
+}
+
+// The boards' two NAND chips. A 32 MB small-page chip: 528-byte pages (16
+// spare bytes) read in areas, 32 pages a block, one column and two row
+// address cycles.
+inline constexpr NandSpecs BOARD_NAND_SMALL_PAGE_32MB = {
+    .bytesPerPage = 528,
+    .blocksPerDevice = 2048,
+    .pagesPerBlockLg2 = 5,
+    .flags = NAND_FLAG_SAMSUNG_ADDRESSED_VIA_AREAS,
+    .devIdLen = 2,
+    .devId = {0xEC, 0x75},
+};
+// A 128 MB large-page chip: 2112-byte pages (64 spare bytes), 64 pages a
+// block, reads confirmed by a second command, two column and two row address
+// cycles.
+inline constexpr NandSpecs BOARD_NAND_LARGE_PAGE_128MB = {
+    .bytesPerPage = 2112,
+    .blocksPerDevice = 1024,
+    .pagesPerBlockLg2 = 6,
+    .flags = NAND_HAS_SECOND_READ_CMD,
+    .devIdLen = 5,
+    .devId = {0xEC, 0xF1, 0x00, 0x95, 0x40},
+};
+
+// A hardware key on a GPIO of its own, which it pulls low while pressed
+// (or drives high, where the board says so).
 struct BoardGpioKey {
     uint32_t sdlKey;
     int8_t gpio;
     const char* failMsg;
+    bool activeHigh = false;
 };
 
 // Adds the keys in order; the first that cannot be added prints its line and
@@ -39,7 +78,7 @@ struct BoardGpioKey {
 inline void boardAddGpioKeys(Keypad* kp, std::span<const BoardGpioKey> keys)
 {
     for (const BoardGpioKey& k : keys)
-        boardNeed(keypadAddGpioKey(kp, k.sdlKey, k.gpio, false), k.failMsg);
+        boardNeed(keypadAddGpioKey(kp, k.sdlKey, k.gpio, k.activeHigh), k.failMsg);
 }
 
 // A key at a crossing of the key matrix's rows and columns.

@@ -28,16 +28,8 @@ static constexpr uint32_t NAND_DATA = 0x04000000;
 static constexpr uint32_t NAND_IGNORED_BITS = 0x00FFFFFF;
 static constexpr int GPIO_NAND_READY = 18;
 
-// A 128 MB large-page chip: 2112-byte pages (64 spare bytes), 64 pages a
-// block, reads confirmed by a second command.
-static constexpr NandSpecs nandSpecs = {
-    .bytesPerPage = 2112,
-    .blocksPerDevice = 1024,
-    .pagesPerBlockLg2 = 6,
-    .flags = NAND_HAS_SECOND_READ_CMD,
-    .devIdLen = 5,
-    .devId = {0xEC, 0xF1, 0x00, 0x95, 0x40},
-};
+// A 128 MB large-page chip.
+static constexpr NandSpecs nandSpecs = BOARD_NAND_LARGE_PAGE_128MB;
 
 // The keypad controller's matrix: the host key at each column and row, 0 for
 // a contact no host key closes. Column 1 row 0 has no host key of its own.

@@ -24,15 +24,8 @@ static constexpr uint32_t NAND_ALE = 0x04000004;
 static constexpr uint32_t NAND_IGNORED_BITS = 0x00FFFFF9;
 static constexpr int GPIO_NAND_READY = 79;
 
-// A 32 MB small-page chip: 528-byte pages (16 spare bytes), 32 pages a block.
-static constexpr NandSpecs nandSpecs = {
-    .bytesPerPage = 528,
-    .blocksPerDevice = 2048,
-    .pagesPerBlockLg2 = 5,
-    .flags = NAND_FLAG_SAMSUNG_ADDRESSED_VIA_AREAS,
-    .devIdLen = 2,
-    .devId = {0xEC, 0x75},
-};
+// A 32 MB small-page chip.
+static constexpr NandSpecs nandSpecs = BOARD_NAND_SMALL_PAGE_32MB;
 
 static constexpr BoardGpioKey kKeys[] = {
     {SDLK_F1, 11, "Cannot init hardkey1 (datebook)\n"},

@@ -38,14 +38,9 @@ inline constexpr uint8_t OMAP_BOARD_GPIO_SD_DETECT = 20;
 inline constexpr unsigned OMAP_BOARD_KEY_COLS = 2;
 inline constexpr unsigned OMAP_BOARD_KEY_ROWS = 5;
 
-// The ROMs expect nothing of the block's first contents; it starts zeroed
-// like the SoC's RAM, so that every run starts alike. It lives for the run.
 inline ArmRam* omapBoardRam4(ArmMem* mem)
 {
-    uint32_t* buf = new (std::nothrow) uint32_t[OMAP_BOARD_RAM4_SIZE / sizeof(uint32_t)]();
-    ArmRam* ram = buf ? ramInit(mem, OMAP_BOARD_RAM4_BASE, OMAP_BOARD_RAM4_SIZE, buf) : nullptr;
-    boardNeed(ram != nullptr, "Cannot init RAM4");
-    return ram;
+    return boardRam4(mem, OMAP_BOARD_RAM4_BASE, OMAP_BOARD_RAM4_SIZE);
 }
 
 // The matrix lines: the ROM drives the columns and reads the rows.

@@ -27,6 +27,15 @@ function(orvex_guest name)
   foreach(s ${G_UNPARSED_ARGUMENTS})
     list(APPEND srcs ${CMAKE_CURRENT_SOURCE_DIR}/${s})
   endforeach()
+  # The files the sources include are not tracked one by one: a change to
+  # any header or include file beside a source or in tests/guest rebuilds
+  # the guest.
+  set(incs)
+  foreach(s ${srcs} ${ORVEX_GUEST_LD})
+    get_filename_component(dir ${s} DIRECTORY)
+    file(GLOB found ${dir}/*.h ${dir}/*.inc)
+    list(APPEND incs ${found})
+  endforeach()
   set(elf ${ORVEX_GUEST_DIR}/${name}.elf)
   set(bin ${ORVEX_GUEST_DIR}/${name}.bin)
   add_custom_command(
@@ -37,7 +46,7 @@ function(orvex_guest name)
             -Wl,--no-warn-rwx-segments
             -o ${elf} ${srcs}
     COMMAND ${ARM_OBJCOPY} -O binary ${elf} ${bin}
-    DEPENDS ${srcs} ${ORVEX_GUEST_LD}
+    DEPENDS ${srcs} ${ORVEX_GUEST_LD} ${incs}
     COMMENT "Assembling guest ${name}"
     VERBATIM)
   add_custom_target(guest_${name} DEPENDS ${bin})

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/run.sh PROGRAM [ARGS...]: installs what is missing, builds, runs.
-# Without ARGS a program that has a demo ROM (build/release/guests/
-# PROGRAM-demo.bin) runs it.
+# Without ARGS a program that has a demo runs it: a NAND-booting program
+# boots its demo NAND image (build/release/guests/PROGRAM-demo.nand), any
+# other its demo ROM (build/release/guests/PROGRAM-demo.bin).
 set -euo pipefail
 ORVEX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$ORVEX_ROOT/scripts/deps.sh"
@@ -21,8 +22,12 @@ if [ ! -x "$exe" ]; then
   echo "$program is not a program of this build (built: ${built:-none})" >&2
   exit 2
 fi
-demo="$build/guests/$program-demo.bin"
-if [ $# -eq 0 ] && [ -f "$demo" ]; then
-  set -- -r "$demo"
+demo="$build/guests/$program-demo"
+if [ $# -eq 0 ]; then
+  if [ -f "$demo.nand" ]; then
+    set -- -x -n "$demo.nand"
+  elif [ -f "$demo.bin" ]; then
+    set -- -r "$demo.bin"
+  fi
 fi
 exec "$exe" "$@"

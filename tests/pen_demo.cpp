@@ -34,9 +34,13 @@ bool isMarkerColour(uint16_t c)
 void expectPenDemoTouched(const PenDemoRun& run)
 {
     const std::string shot = testing::TempDir() + run.demo + "_touch.xwd";
-    const ChildResult r = runChild({"/bin/bash", PEN_DEMO_SCREENSHOT_SCRIPT, run.program, guestPath(run.demo),
-                                    std::to_string(run.touchX), std::to_string(run.touchY), run.report, shot},
-                                   {}, 120);
+    const std::string image =
+        run.nandBoot ? std::string(ORVEX_GUEST_DIR) + "/" + run.demo + ".nand" : guestPath(run.demo);
+    std::vector<std::string> argv = {"/bin/bash", PEN_DEMO_SCREENSHOT_SCRIPT, run.program, image,
+                                     std::to_string(run.touchX), std::to_string(run.touchY), run.report, shot};
+    if (run.nandBoot)
+        argv.push_back("-n");
+    const ChildResult r = runChild(argv, {}, 120);
     ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
     const std::string screen =
         "SCREEN configured for " + std::to_string(run.width) + " x " + std::to_string(run.height) + "\n";

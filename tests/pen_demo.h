@@ -12,6 +12,7 @@ struct PenDemoRun {
     int touchX, touchY;       // the window pixel the mouse presses
     std::string report;       // the demo's report of that touch
     bool grafArea = true;     // the window holds a writing area below the screen
+    bool nandBoot = false;    // the demo is the NAND image NAME.nand, booted without a ROM
 };
 
 // Runs the demo, presses at the touch point until the demo reports it and

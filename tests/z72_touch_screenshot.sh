@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
 # Touches the screen of a program under X and grabs its window.
 #
-#   z72_touch_screenshot.sh PROGRAM ROM X Y REPORT OUT.xwd
+#   z72_touch_screenshot.sh PROGRAM ROM X Y REPORT OUT.xwd [-n]
 #
 # Starts a private Xvfb server, runs PROGRAM with ROM there on SDL's x11 video
-# driver, waits for its window, presses the left mouse button at window pixel
-# (X, Y) and holds it until the program's standard error holds REPORT (a
-# fixed string), then dumps the window titled "Orvex" with xwd into OUT.xwd
-# and ends both processes. The program's standard error is copied to ours.
+# driver (with -n, ROM is a NAND image that PROGRAM boots from, started
+# without a ROM), waits for its window, presses the left mouse button at
+# window pixel (X, Y) and holds it until the program's standard error holds
+# REPORT (a fixed string), then dumps the window titled "Orvex" with xwd into
+# OUT.xwd and ends both processes. The program's standard error is copied to ours.
 set -euo pipefail
 
-if [ $# -ne 6 ]; then
-  echo "usage: $0 PROGRAM ROM X Y REPORT OUT.xwd" >&2
+if [ $# -ne 6 ] && { [ $# -ne 7 ] || [ "$7" != -n ]; }; then
+  echo "usage: $0 PROGRAM ROM X Y REPORT OUT.xwd [-n]" >&2
   exit 2
 fi
 prog=$1 rom=$2 x=$3 y=$4 report=$5 out=$6
+boot=(-r "$rom")
+[ $# -eq 7 ] && boot=(-x -n "$rom")
 source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb.sh"
 xvfb_need Xvfb xwd xdotool
 xvfb_start
-xvfb_run_program "$prog" -r "$rom"
+xvfb_run_program "$prog" "${boot[@]}"
 await xdotool search --onlyvisible --name '^Orvex$' >"$work/window" || { echo "no window" >&2; exit 5; }
 # SDL maps its window, unmaps it and maps it again while it sets it up, and
 # may replace a first window it made; a press in between reaches no window or
