@@ -161,6 +161,43 @@ TEST(Nand, ProgramClearsBitsAndEraseRestores)
     fclose(img);
 }
 
+// The area pointer places programmed bytes too: 0x01 selects area B for one
+// operation only (a read or a program), 0x50 the spare bytes until another
+// area command.
+TEST(Nand, SmallPageProgramFollowsTheAreaPointer)
+{
+    Chip c(kSmall);
+    struct Case {
+        int areaCmd;     // -1: none, the pointer as the operation before left it
+        bool readFirst;  // the area command starts a read; the program follows without one
+        uint8_t column, page;
+        uint32_t ofst;  // where the byte lands in the page
+    };
+    const Case cases[] = {
+        {0x01, false, 4, 10, 260}, {0x01, true, 5, 11, 5},   // area B once, then A again
+        {0x50, false, 3, 12, 515}, {-1, false, 6, 13, 518},  // area C stays
+        {0x00, false, 7, 14, 7},
+    };
+    for (const Case& k : cases) {
+        if (k.readFirst) {
+            c.readSmall(uint8_t(k.areaCmd), 0, 9, 1);
+        } else if (k.areaCmd >= 0) {
+            EXPECT_TRUE(c.cmd(uint8_t(k.areaCmd)));
+        }
+        EXPECT_TRUE(c.cmd(0x80));
+        EXPECT_TRUE(c.addr({k.column, k.page, 0}));
+        EXPECT_TRUE(c.data(0x00));
+        EXPECT_TRUE(c.cmd(0x10));
+        c.settle();
+    }
+    for (const Case& k : cases) {
+        const std::vector<uint8_t> page = c.readSmall(0x00, 0, k.page, 528);
+        for (uint32_t i = 0; i < 528; i++) {
+            ASSERT_EQ(page[i], i == k.ofst ? 0x00 : 0xFF) << "page " << int(k.page) << " byte " << i;
+        }
+    }
+}
+
 TEST(Nand, ProgramOutsideTheDeviceIsRefused)
 {
     Chip c(kLarge);
