@@ -41,7 +41,7 @@ static void s3c24xxNandPrvEccUpdate(S3C24xxNand* nand, uint8_t b)
 {
     if (nand->byteCnt >= ECC_BYTES)
         return;
-    const uint8_t t = s3c24xxNandEccCalcBits(b);
+    const uint8_t t = s3c24xxNandPrvEccCalcBits(b);
     nand->ecc[2] ^= uint8_t(t << 2);
     for (unsigned i = 0; i < ECC_COUNTER_BITS; i++)
         s3c24xxNandEccAddLineParity(nand->ecc, i, nand->byteCnt >> i & 1, t >> 7);

@@ -106,7 +106,7 @@ static void s3c24xxNandPrvEccsUpdate(S3C24xxNand* nand, uint8_t t)
 
 static void s3c24xxNandPrvEccProcessByte(S3C24xxNand* nand, uint8_t b)
 {
-    const uint8_t t = s3c24xxNandEccCalcBits(b);
+    const uint8_t t = s3c24xxNandPrvEccCalcBits(b);
     if (!(nand->nfcont & NFCONT_SPARE_ECC_LOCK))
         s3c24xxNandPrvEccsUpdate(nand, t);
     if (!(nand->nfcont & NFCONT_MAIN_ECC_LOCK))

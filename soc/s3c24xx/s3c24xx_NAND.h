@@ -37,7 +37,7 @@ void s3c24xxNandPeriodic(S3C24xxNand* nand);
 // Column parities of one byte: bits 0-5 are the parities of the data bits
 // 0,2,4,6 / 1,3,5,7 / 0,1,4,5 / 2,3,6,7 / 0-3 / 4-7, bit 6 is 0 and bit 7
 // is the byte's parity P.
-constexpr uint8_t s3c24xxNandEccCalcBits(uint8_t b)
+constexpr uint8_t s3c24xxNandPrvEccCalcBits(uint8_t b)
 {
     constexpr uint8_t kGroups[6] = {0x55, 0xAA, 0x33, 0xCC, 0x0F, 0xF0};
     uint8_t t = 0;
