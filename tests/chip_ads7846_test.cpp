@@ -114,6 +114,13 @@ TEST_F(Ads7846Test, SelectionRestartsTheControlByte)
     select(false);
     select(true);
     EXPECT_EQ(xfer(0xD3, 8, 12), 0x321);
+
+    // The output register is not cleared by a selection: a result half read
+    // before it comes out after it.
+    EXPECT_EQ(xfer(0xD3, 8, 4), 0x3);
+    select(false);
+    select(true);
+    EXPECT_EQ(xfer(0, 0, 8), 0x21);
 }
 
 TEST_F(Ads7846Test, PenLineFollowsThePressure)
