@@ -40,6 +40,8 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     mem->directWrapData = cpu;
     // With a port the stub waits here until a debugger connects.
     cpu->debugStub = gdbStubInit(cpu, debugPort);
+    if (cpuPrvDebuggerAttached(cpu))
+        cpu->stepChecks |= CPU_CHECK_DEBUGGER;
     cpu->mmu = mmuInit(mem, xscale);
     cpu->ic = icacheInit(mem, cpu->mmu);
     cpu->ic->onChange = cpuPrvFetchWindowDrop;
@@ -50,7 +52,8 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
 
 static void cpuPrvRecalcInt(ArmCpu* cpu)
 {
-    cpu->intTakeable = (cpu->waitingFiqs && !cpu->F) || (cpu->waitingIrqs && !cpu->I);
+    const bool takeable = (cpu->waitingFiqs && !cpu->F) || (cpu->waitingIrqs && !cpu->I);
+    cpu->stepChecks = uint8_t((cpu->stepChecks & ~CPU_CHECK_INT) | (takeable ? CPU_CHECK_INT : 0));
 }
 
 void cpuPrvBadArmBranch()
@@ -219,6 +222,11 @@ void cpuSetPid(ArmCpu* cpu, uint32_t pid)
     cpu->fetchWin.len = 0;
 }
 
+void cpuMmuSwitchArmed(ArmCpu* cpu)
+{
+    cpu->stepChecks |= CPU_CHECK_MMU_SWITCH;
+}
+
 // Interrupts and the delayed MMU switch, taken at the start of a step.
 static void cpuPrvStepPending(ArmCpu* cpu)
 {
@@ -229,8 +237,10 @@ static void cpuPrvStepPending(ArmCpu* cpu)
         cpuPrvException(cpu, ARM_VECTOR_OFFT_IRQ, cpu->regs[REG_NO_PC] + 4, ARM_SR_MODE_IRQ | ARM_SR_I);
 
     ArmCP15* cp15 = cpu->cp15;
-    if (cp15->mmuSwitchCy && !--cp15->mmuSwitchCy)
+    if (cp15->mmuSwitchCy && !--cp15->mmuSwitchCy) {
+        cpu->stepChecks &= ~CPU_CHECK_MMU_SWITCH;
         cp15Cycle(cp15);
+    }
 }
 
 // Sets curInstrPC and, in a checked step, gives a connected debugger its
@@ -431,9 +441,8 @@ void cpuCycle(ArmCpu* cpu)
 {
     // One test for anything pending: an interrupt input that is not masked
     // (a masked one may stay asserted for long), the delayed MMU switch, a
-    // connected debugger (its socket is -1 without one).
-    const uint32_t pending = uint32_t(cpu->intTakeable) | cpu->cp15->mmuSwitchCy | uint32_t(cpu->debugStub->sock + 1);
-    if (pending) [[unlikely]]
+    // connected debugger.
+    if (cpu->stepChecks) [[unlikely]]
         return cpuPrvStepFull<true>(cpu);
     const uint32_t pc = cpu->regs[REG_NO_PC];
     const uint32_t offset = pc - cpu->fetchWin.pc;
