@@ -37,12 +37,6 @@ constexpr bool bitW(uint32_t instr) { return (instr >> 21) & 1; }
 constexpr bool bitL(uint32_t instr) { return (instr >> 20) & 1; }  // also S in data processing
 constexpr uint32_t sext(uint32_t v, unsigned bits) { return uint32_t(int32_t(v << (32 - bits)) >> (32 - bits)); }
 
-// The operand and carry-out of the barrel shifter.
-struct ShifterOut {
-    uint32_t val;
-    bool carry;
-};
-
 enum ShiftType : unsigned { LSL = 0, LSR = 1, ASR = 2, ROR = 3 };
 
 // The second operand of data processing: a rotated immediate, or Rm shifted
@@ -52,62 +46,68 @@ enum class Operand2 { Imm, ShiftImm, ShiftReg };
 }  // namespace
 
 // Shift by an immediate amount: 0 means LSL #0, LSR #32, ASR #32 or RRX.
+// The carry-out goes to *carry; the shifted value is returned. (Two scalars
+// rather than one small struct: the compiler keeps them in two registers.)
 template <unsigned TYPE>
-static ShifterOut cpuPrvShiftImm(const ArmCpu* cpu, uint32_t rm, unsigned n)
+[[gnu::always_inline]] static inline uint32_t cpuPrvShiftImm(const ArmCpu* cpu, uint32_t rm, unsigned n, bool* carry)
 {
-    if constexpr (TYPE == LSL)
-        return n ? ShifterOut{rm << n, bool((rm >> (32 - n)) & 1)} : ShifterOut{rm, cpu->C};
-    else if constexpr (TYPE == LSR)
-        return n ? ShifterOut{rm >> n, bool((rm >> (n - 1)) & 1)} : ShifterOut{0, bool(rm >> 31)};
-    else if constexpr (TYPE == ASR)
-        return n ? ShifterOut{uint32_t(int32_t(rm) >> n), bool((rm >> (n - 1)) & 1)}
-                 : ShifterOut{uint32_t(int32_t(rm) >> 31), bool(rm >> 31)};
-    else
-        return n ? ShifterOut{std::rotr(rm, int(n)), bool((rm >> (n - 1)) & 1)}
-                 : ShifterOut{uint32_t(cpu->C) << 31 | rm >> 1, bool(rm & 1)};
+    if constexpr (TYPE == LSL) {
+        *carry = n ? bool((rm >> (32 - n)) & 1) : cpu->C;
+        return n ? rm << n : rm;
+    } else if constexpr (TYPE == LSR) {
+        *carry = n ? bool((rm >> (n - 1)) & 1) : bool(rm >> 31);
+        return n ? rm >> n : 0;
+    } else if constexpr (TYPE == ASR) {
+        *carry = n ? bool((rm >> (n - 1)) & 1) : bool(rm >> 31);
+        return uint32_t(int32_t(rm) >> (n ? n : 31));
+    } else {
+        *carry = n ? bool((rm >> (n - 1)) & 1) : bool(rm & 1);
+        return n ? std::rotr(rm, int(n)) : uint32_t(cpu->C) << 31 | rm >> 1;
+    }
 }
 
 // Shift by the low byte of a register: 0 leaves Rm and C alone; amounts of
 // 32 and more shift everything out.
 template <unsigned TYPE>
-static ShifterOut cpuPrvShiftReg(const ArmCpu* cpu, uint32_t rm, unsigned n)
+[[gnu::always_inline]] static inline uint32_t cpuPrvShiftReg(const ArmCpu* cpu, uint32_t rm, unsigned n, bool* carry)
 {
-    if (!n)
-        return {rm, cpu->C};
+    if (!n) {
+        *carry = cpu->C;
+        return rm;
+    }
     if constexpr (TYPE == LSL) {
-        if (n < 32)
-            return {rm << n, bool((rm >> (32 - n)) & 1)};
-        return {0, n == 32 && (rm & 1)};
+        *carry = n < 32 ? bool((rm >> (32 - n)) & 1) : n == 32 && (rm & 1);
+        return n < 32 ? rm << n : 0;
     } else if constexpr (TYPE == LSR) {
-        if (n < 32)
-            return {rm >> n, bool((rm >> (n - 1)) & 1)};
-        return {0, n == 32 && (rm >> 31)};
+        *carry = n < 32 ? bool((rm >> (n - 1)) & 1) : n == 32 && (rm >> 31);
+        return n < 32 ? rm >> n : 0;
     } else if constexpr (TYPE == ASR) {
-        if (n < 32)
-            return {uint32_t(int32_t(rm) >> n), bool((rm >> (n - 1)) & 1)};
-        return {uint32_t(int32_t(rm) >> 31), bool(rm >> 31)};
+        *carry = n < 32 ? bool((rm >> (n - 1)) & 1) : bool(rm >> 31);
+        return uint32_t(int32_t(rm) >> (n < 32 ? n : 31));
     } else {
         n &= 31;
-        if (!n)
-            return {rm, bool(rm >> 31)};
-        return {std::rotr(rm, int(n)), bool((rm >> (n - 1)) & 1)};
+        *carry = n ? bool((rm >> (n - 1)) & 1) : bool(rm >> 31);
+        return std::rotr(rm, int(n));
     }
 }
 
-// Addressing mode 1: the second operand of data processing.
+// Addressing mode 1: the second operand of data processing, its carry-out
+// in *carry.
 template <Operand2 KIND, unsigned TYPE>
-[[gnu::always_inline]] static inline ShifterOut cpuPrvArmAdrMode_1(const ArmCpu* cpu, uint32_t instr, ArmStep st)
+[[gnu::always_inline]] static inline uint32_t cpuPrvArmAdrMode_1(const ArmCpu* cpu, uint32_t instr, ArmStep st,
+                                                                bool* carry)
 {
     if constexpr (KIND == Operand2::Imm) {
         const unsigned rot = (instr >> 7) & 0x1E;
         const uint32_t val = std::rotr(instr & 0xFF, int(rot));
-        return {val, rot ? bool(val >> 31) : cpu->C};
+        *carry = rot ? bool(val >> 31) : cpu->C;
+        return val;
     } else {
         const uint32_t rm = cpuPrvGetReg(cpu, fieldRm(instr), st.wasT(), st.specialPC());
         if constexpr (KIND == Operand2::ShiftReg)
-            return cpuPrvShiftReg<TYPE>(cpu, rm, cpu->regs[fieldRs(instr)] & 0xFF);
+            return cpuPrvShiftReg<TYPE>(cpu, rm, cpu->regs[fieldRs(instr)] & 0xFF, carry);
         else
-            return cpuPrvShiftImm<TYPE>(cpu, rm, (instr >> 7) & 0x1F);
+            return cpuPrvShiftImm<TYPE>(cpu, rm, (instr >> 7) & 0x1F, carry);
     }
 }
 
@@ -148,7 +148,38 @@ constexpr AddResult add(uint32_t a, uint32_t b, bool carryIn)
     return {val, bool(wide >> 32), bool(((a ^ val) & (b ^ val)) >> 31)};
 }
 
+// The forms without a carry in, a + b and a - b, on the host's own carry
+// and overflow flags.
+constexpr AddResult addPlain(uint32_t a, uint32_t b)
+{
+    uint32_t val;
+    int32_t sval;
+    const bool carry = __builtin_add_overflow(a, b, &val);
+    return {val, carry, __builtin_add_overflow(int32_t(a), int32_t(b), &sval)};
+}
+
+constexpr AddResult subPlain(uint32_t a, uint32_t b)
+{
+    uint32_t val;
+    int32_t sval;
+    const bool borrow = __builtin_sub_overflow(a, b, &val);
+    return {val, !borrow, __builtin_sub_overflow(int32_t(a), int32_t(b), &sval)};
+}
+
 }  // namespace
+
+// Data processing that writes r15 (kept out of line, so the common handlers
+// need no saved registers). With S it is the exception return: no
+// interworking and no rounding; the restored T decides how the PC is fetched.
+template <bool S>
+[[gnu::noinline, gnu::cold]] static void cpuPrvArmDataProcessingPC(ArmCpu* cpu, uint32_t res)
+{
+    if constexpr (S) {
+        cpuPrvRestoreCPSR(cpu);
+        cpu->regs[REG_NO_PC] = res;
+    } else
+        cpuPrvSetPC(cpu, res);
+}
 
 template <unsigned OPCODE, bool S, Operand2 KIND, unsigned TYPE>
 static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, ArmStep st)
@@ -157,57 +188,50 @@ static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, ArmStep st)
     constexpr bool logical = (0xF303u >> OPCODE) & 1;
     // TST, TEQ, CMP and CMN (here always with S) only set flags.
     constexpr bool compare = (OPCODE & 0xC) == 0x8;
-    const ShifterOut op2 = cpuPrvArmAdrMode_1<KIND, TYPE>(cpu, instr, st);
+    bool shifterCarry;
+    const uint32_t op2 = cpuPrvArmAdrMode_1<KIND, TYPE>(cpu, instr, st, &shifterCarry);
     const uint32_t rn = cpuPrvGetReg(cpu, fieldRn(instr), st.wasT(), st.specialPC());
 
     uint32_t res;
     AddResult arith{};
     if constexpr (OPCODE == 0x0 || OPCODE == 0x8)
-        res = rn & op2.val;
+        res = rn & op2;
     else if constexpr (OPCODE == 0x1 || OPCODE == 0x9)
-        res = rn ^ op2.val;
+        res = rn ^ op2;
     else if constexpr (OPCODE == 0x2 || OPCODE == 0xA)
-        arith = add(rn, ~op2.val, true);
+        arith = subPlain(rn, op2);
     else if constexpr (OPCODE == 0x3)
-        arith = add(op2.val, ~rn, true);
+        arith = subPlain(op2, rn);
     else if constexpr (OPCODE == 0x4 || OPCODE == 0xB)
-        arith = add(rn, op2.val, false);
+        arith = addPlain(rn, op2);
     else if constexpr (OPCODE == 0x5)
-        arith = add(rn, op2.val, cpu->C);
+        arith = add(rn, op2, cpu->C);
     else if constexpr (OPCODE == 0x6)
-        arith = add(rn, ~op2.val, cpu->C);
+        arith = add(rn, ~op2, cpu->C);
     else if constexpr (OPCODE == 0x7)
-        arith = add(op2.val, ~rn, cpu->C);
+        arith = add(op2, ~rn, cpu->C);
     else if constexpr (OPCODE == 0xC)
-        res = rn | op2.val;
+        res = rn | op2;
     else if constexpr (OPCODE == 0xD)
-        res = op2.val;
+        res = op2;
     else if constexpr (OPCODE == 0xE)
-        res = rn & ~op2.val;
+        res = rn & ~op2;
     else
-        res = ~op2.val;
+        res = ~op2;
     if constexpr (!logical)
         res = arith.val;
 
     const unsigned rd = fieldRd(instr);
     if constexpr (!compare) {
-        if (rd == REG_NO_PC) [[unlikely]] {
-            if constexpr (S) {
-                // The exception return: no interworking and no rounding; the
-                // restored T decides how the PC is fetched.
-                cpuPrvRestoreCPSR(cpu);
-                cpu->regs[REG_NO_PC] = res;
-            } else
-                cpuPrvSetPC(cpu, res);
-            return;
-        }
+        if (rd == REG_NO_PC) [[unlikely]]
+            return cpuPrvArmDataProcessingPC<S>(cpu, res);
         cpu->regs[rd] = res;
     }
     if constexpr (S) {
         cpu->N = res >> 31;
         cpu->Z = res == 0;
         if constexpr (logical)
-            cpu->C = op2.carry;
+            cpu->C = shifterCarry;
         else {
             cpu->C = arith.carry;
             cpu->V = arith.overflow;
@@ -330,9 +354,10 @@ template <bool REG, bool P, bool U, bool B, bool W, bool L, unsigned TYPE>
 static void cpuPrvArmAdrMode_2(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     uint32_t offset;
-    if constexpr (REG)
-        offset = cpuPrvShiftImm<TYPE>(cpu, cpu->regs[fieldRm(instr)], (instr >> 7) & 0x1F).val;
-    else
+    if constexpr (REG) {
+        bool carry;  // not used by the transfers
+        offset = cpuPrvShiftImm<TYPE>(cpu, cpu->regs[fieldRm(instr)], (instr >> 7) & 0x1F, &carry);
+    } else
         offset = instr & 0xFFF;
     if constexpr (!U)
         offset = -offset;
