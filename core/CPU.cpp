@@ -284,7 +284,7 @@ static void cpuPrvPrintHooks([[maybe_unused]] ArmCpu* cpu, [[maybe_unused]] bool
         cpuPrvAximSysPrintf(cpu);
 #endif
 #ifdef SUPPORT_Z72_PRINTF
-    if (cpu->curInstrPC == Z72_PRINTF_PC && (!thumb || thumbOps[thumbInstr].kind <= ThumbKind::ArmPcRel))
+    if (cpu->curInstrPC == Z72_PRINTF_PC && (!thumb || thumbOps[thumbInstr].kind <= ThumbKind::ArmCond))
         [[unlikely]] cpuPrvZ72sysPrintf(cpu);
 #endif
 }
@@ -373,24 +373,27 @@ static bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileg
 {
     const ThumbOp& op = thumbOps[instr];
     if (op.kind <= ThumbKind::ArmPcRel) [[likely]] {
-        cpuPrvExecInstr(cpu, op.word, true, privileged, op.kind == ThumbKind::ArmPcRel);
-        return;
+        // Unconditional: straight to the handler, no condition test.
+        const ArmStep st = ArmStep::make(true, privileged, op.kind == ThumbKind::ArmPcRel);
+        return cpuPrvArmTable[op.armIndex](cpu, op.word, st);
     }
     uint32_t* const lr = &cpu->regs[REG_NO_LR];
     switch (op.kind) {
     case ThumbKind::Arm:
     case ThumbKind::ArmPcRel: break;  // run above
+    case ThumbKind::ArmCond: return cpuPrvExecInstr(cpu, op.word, true, privileged, false);
     case ThumbKind::AddHigh:
     case ThumbKind::MovHigh: {
         // No flags; r15 reads as the address + 4, and a write to it stays in
         // Thumb state.
-        uint32_t v = cpuPrvGetReg(cpu, op.rm, true, false);
+        const unsigned rd = op.rd();
+        uint32_t v = cpuPrvGetReg(cpu, op.rm(), true, false);
         if (op.kind == ThumbKind::AddHigh)
-            v += cpuPrvGetReg(cpu, op.rd, true, false);
-        if (op.rd == REG_NO_PC)
+            v += cpuPrvGetReg(cpu, rd, true, false);
+        if (rd == REG_NO_PC)
             cpuPrvSetPC(cpu, v | 1);
         else
-            cpu->regs[op.rd] = v;
+            cpu->regs[rd] = v;
         return;
     }
     case ThumbKind::BlPrefix: *lr = cpu->regs[REG_NO_PC] + op.word; return;
