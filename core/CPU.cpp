@@ -21,6 +21,15 @@ static void cpuPrvDirectWrap(void* data)
     memset(static_cast<ArmCpu*>(data)->direct, 0, sizeof(ArmCpu::direct));
 }
 
+// The bus has raised its direct generation: the fetch window goes, and the
+// CPU takes the new generation for its direct-access keys.
+static void cpuPrvBusChanged(void* data)
+{
+    ArmCpu* cpu = static_cast<ArmCpu*>(data);
+    cpu->fetchWin.len = 0;
+    cpu->directGen = cpu->mem->directGen;
+}
+
 static void cpuPrvFetchWindowDrop(void* data)
 {
     static_cast<ArmCpu*>(data)->fetchWin.len = 0;
@@ -35,12 +44,13 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     cpu->I = true;
     cpu->F = true;
     cpu->mem = mem;
+    cpu->directGen = mem->directGen;
     mem->directWrap = cpuPrvDirectWrap;
-    mem->directChanged = cpuPrvFetchWindowDrop;
+    mem->directChanged = cpuPrvBusChanged;
     mem->directWrapData = cpu;
     // With a port the stub waits here until a debugger connects.
     cpu->debugStub = gdbStubInit(cpu, debugPort);
-    if (cpuPrvDebuggerAttached(cpu))
+    if (cpu->debugStub->sock >= 0)
         cpu->stepChecks |= CPU_CHECK_DEBUGGER;
     cpu->mmu = mmuInit(mem, xscale);
     cpu->ic = icacheInit(mem, cpu->mmu);

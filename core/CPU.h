@@ -117,6 +117,8 @@ struct ArmCpu {
     ArmMem* mem;
     ArmCP15* cp15;
     stub* debugStub;
+    // The bus's direct generation (mem->directGen), copied on every raise.
+    uint32_t directGen;
     ArmCpuFetchWindow fetchWin;
     ArmCpuDirect direct[3][2][CPU_DIRECT_ENTRIES];  // by kind, then privileged
 };

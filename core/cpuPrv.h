@@ -21,7 +21,7 @@
 // The FCSE relocates virtual addresses below 32 MB by the process ID.
 #define CPU_FCSE_LIMIT 0x02000000UL
 
-inline bool cpuPrvDebuggerAttached(const ArmCpu* cpu) { return cpu->debugStub->sock >= 0; }
+inline bool cpuPrvDebuggerAttached(const ArmCpu* cpu) { return cpu->stepChecks & CPU_CHECK_DEBUGGER; }
 
 inline uint32_t cpuPrvFcse(const ArmCpu* cpu, uint32_t va) { return va < CPU_FCSE_LIMIT ? va | cpu->pid : va; }
 
@@ -98,8 +98,10 @@ bool cpuPrvMemFault(ArmCpu* cpu, uint32_t vaddr, uint_fast8_t size, bool write, 
 // a fault to a block that the bus serves straight from host memory (RAM, the
 // ROM in array mode). Reusing it is exact, without asking the MMU or the bus
 // again, because of this invariant: the entry is valid only while the bus's
-// direct generation is the one it was made under, and that generation is
-// raised by everything that could change the outcome: every TLB fill, flush
+// direct generation (read from the CPU's copy, `directGen`, which the bus's
+// directChanged call keeps current) is the one it was made under, and that
+// generation is raised by everything that could change the outcome: every
+// TLB fill, flush
 // and change of probe order, the domain, S and R settings, turning the MMU
 // on or off (a flush), and the ROM leaving or entering array mode (MMU.cpp,
 // ROM.cpp). A translation covers whole aligned blocks of 1 KB or more, so one
@@ -114,7 +116,7 @@ inline ArmCpuDirect& cpuPrvDirectEntry(ArmCpu* cpu, ArmCpuDirectKind kind, bool 
 
 inline uint64_t cpuPrvDirectKey(const ArmCpu* cpu, uint32_t mva)
 {
-    return uint64_t(cpu->mem->directGen) << 32 | (mva & ~(MEM_DIRECT_BLOCK - 1));
+    return uint64_t(cpu->directGen) << 32 | (mva & ~(MEM_DIRECT_BLOCK - 1));
 }
 
 // After a successful translation of `mva` to `pa`: remembers the block when
