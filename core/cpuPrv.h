@@ -7,6 +7,7 @@
 #include "gdbstub.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -191,25 +192,49 @@ extern const std::array<ArmExecF, 4096> cpuPrvArmTable;
 // The condition-0xF space: PLD, BLX with an offset, the ...2 coprocessor forms.
 void cpuPrvArmUncond(ArmCpu* cpu, uint32_t instr, ArmStep st);
 
-inline bool cpuPrvCondPassed(const ArmCpu* cpu, unsigned cond)
+constexpr bool cpuPrvCondHolds(unsigned cond, bool N, bool Z, bool C, bool V)
 {
     switch (cond) {
-    case 0x0: return cpu->Z;
-    case 0x1: return !cpu->Z;
-    case 0x2: return cpu->C;
-    case 0x3: return !cpu->C;
-    case 0x4: return cpu->N;
-    case 0x5: return !cpu->N;
-    case 0x6: return cpu->V;
-    case 0x7: return !cpu->V;
-    case 0x8: return cpu->C && !cpu->Z;
-    case 0x9: return !cpu->C || cpu->Z;
-    case 0xA: return cpu->N == cpu->V;
-    case 0xB: return cpu->N != cpu->V;
-    case 0xC: return !cpu->Z && cpu->N == cpu->V;
-    case 0xD: return cpu->Z || cpu->N != cpu->V;
+    case 0x0: return Z;
+    case 0x1: return !Z;
+    case 0x2: return C;
+    case 0x3: return !C;
+    case 0x4: return N;
+    case 0x5: return !N;
+    case 0x6: return V;
+    case 0x7: return !V;
+    case 0x8: return C && !Z;
+    case 0x9: return !C || Z;
+    case 0xA: return N == V;
+    case 0xB: return N != V;
+    case 0xC: return !Z && N == V;
+    case 0xD: return Z || N != V;
     default: return true;
     }
+}
+
+// Bit f of entry `cond`: whether the condition holds for the flags
+// f = N | Z << 1 | C << 2 | V << 3.
+inline constexpr std::array<uint16_t, 16> cpuPrvCondTable = [] {
+    std::array<uint16_t, 16> t{};
+    for (unsigned cond = 0; cond < 16; cond++)
+        for (unsigned f = 0; f < 16; f++)
+            if (cpuPrvCondHolds(cond, f & 1, f & 2, f & 4, f & 8))
+                t[cond] |= uint16_t(1u << f);
+    return t;
+}();
+
+// Without branches: N, Z, C and V are four adjacent bools (0 or 1), read as
+// one word; the multiply gathers their low bits into bits 21 to 24 (the four
+// shifted copies never overlap, so nothing carries).
+inline bool cpuPrvCondPassed(const ArmCpu* cpu, unsigned cond)
+{
+    static_assert(offsetof(ArmCpu, Z) == offsetof(ArmCpu, N) + 1 && offsetof(ArmCpu, C) == offsetof(ArmCpu, N) + 2 &&
+                  offsetof(ArmCpu, V) == offsetof(ArmCpu, N) + 3);
+    uint32_t nzcv;
+    memcpy(&nzcv, &cpu->N, 4);
+    const unsigned flags = ((nzcv * 0x00204081u) >> 21) & 0xF;
+    return (cpuPrvCondTable[cond] >> flags) & 1;
 }
 
 // Executes one ARM instruction, or one Thumb instruction re-encoded as ARM
