@@ -408,6 +408,32 @@ static constexpr unsigned cpuPrvPopCount16(uint32_t v)
     return (v + (v >> 8)) & 0x1F;
 }
 
+// The host address of the lowest word of a block transfer from `base`
+// (ending at `end`) when all its `count` words lie in one block that the
+// direct-access cache serves for this kind of access (see cpuPrvMemOpEx):
+// then no transfer can fault or reach a device, and they all run as host
+// copies; no two of them share a register or an address, so their order
+// does not matter. Null for everything else, which takes one access per
+// register: an empty list, a misaligned base, a transfer across blocks, a
+// miss in the cache, and a connected debugger (its watchpoints see every
+// access).
+template <bool P, bool U, bool L>
+[[gnu::always_inline]] static inline uint8_t* cpuPrvArmBlockDirect(ArmCpu* cpu, uint32_t base, uint32_t end,
+                                                                 unsigned count, bool privileged)
+{
+    if (!count || cpuPrvDebuggerAttached(cpu))
+        return nullptr;
+    const uint32_t low = U ? base + (P ? 4 : 0) : end + (P ? 0 : 4);
+    const uint32_t high = low + 4 * (count - 1);
+    if ((low & 3) || ((low ^ high) & ~(MEM_DIRECT_BLOCK - 1)))
+        return nullptr;
+    const uint32_t mva = cpuPrvFcse(cpu, low);
+    const ArmCpuDirect& d = cpuPrvDirectEntry(cpu, L ? CPU_DIRECT_READ : CPU_DIRECT_WRITE, privileged, mva);
+    if (d.key != cpuPrvDirectKey(cpu, mva))
+        return nullptr;
+    return d.host + (mva & (MEM_DIRECT_BLOCK - 1));
+}
+
 // Addressing mode 4: LDM and STM.
 template <bool P, bool U, bool S, bool W, bool L>
 static void cpuPrvArmAdrMode_4(ArmCpu* cpu, uint32_t instr, ArmStep st)
@@ -419,42 +445,62 @@ static void cpuPrvArmAdrMode_4(ArmCpu* cpu, uint32_t instr, ArmStep st)
     const bool userBank = sBit && !excReturn;
     const uint32_t base = cpuPrvGetReg(cpu, rn, st.wasT(), st.specialPC());
     constexpr uint32_t step = U ? 4 : uint32_t(-4);
-    const uint32_t end = base + step * cpuPrvPopCount16(list);
+    const unsigned count = cpuPrvPopCount16(list);
+    const uint32_t end = base + step * count;
 
     auto reg = [&](unsigned r) { return userBank ? cpuPrvUserRegPtr(cpu, r) : &cpu->regs[r]; };
-    // A base register in the list gets its old value back when an access
-    // faults. The loaded PC is held back until every access has succeeded,
-    // so a fault after it has not branched.
-    const bool baseInList = (list >> rn) & 1;
-    const uint32_t oldBase = rn == REG_NO_PC ? 0 : *reg(rn);
+    // The loaded PC is held back until every access has succeeded, so a
+    // fault after it has not branched.
     uint32_t newPC = 0;
-
-    uint32_t addr = base;
-    for (unsigned i = 0; i < 16; i++) {
-        const unsigned r = U ? i : 15 - i;
-        if (!((list >> r) & 1))
-            continue;
-        if constexpr (P)
-            addr += step;
-        uint32_t val = 0;
-        if constexpr (!L)
-            val = r == REG_NO_PC ? cpuPrvGetReg(cpu, REG_NO_PC, st.wasT(), st.specialPC()) : *reg(r);
-        uint_fast8_t fsr;
-        if (!cpuPrvMemOp(cpu, &val, addr, 4, !L, st.privileged(), &fsr)) {
-            // The base is put back in the mode that executed the instruction,
-            // before the abort switches banks.
-            if (L && baseInList && rn != REG_NO_PC)
-                *reg(rn) = oldBase;
-            return cpuPrvDataAbort(cpu, addr, 4, !L, fsr);
+    if (uint8_t* host = cpuPrvArmBlockDirect<P, U, L>(cpu, base, end, count, st.privileged())) {
+        // The lowest register pairs with the lowest address, whichever way
+        // the loop below walks.
+        for (uint32_t rest = list; rest; rest &= rest - 1, host += 4) {
+            const unsigned r = unsigned(std::countr_zero(rest));
+            uint32_t val;
+            if constexpr (L) {
+                memcpy(&val, host, 4);
+                if (r == REG_NO_PC)
+                    newPC = val;
+                else
+                    *reg(r) = val;
+            } else {
+                val = r == REG_NO_PC ? cpuPrvGetReg(cpu, REG_NO_PC, st.wasT(), st.specialPC()) : *reg(r);
+                memcpy(host, &val, 4);
+            }
         }
-        if constexpr (L) {
-            if (r == REG_NO_PC)
-                newPC = val;
-            else
-                *reg(r) = val;
+    } else {
+        // A base register in the list gets its old value back when an
+        // access faults.
+        const bool baseInList = (list >> rn) & 1;
+        const uint32_t oldBase = rn == REG_NO_PC ? 0 : *reg(rn);
+        uint32_t addr = base;
+        for (unsigned i = 0; i < 16; i++) {
+            const unsigned r = U ? i : 15 - i;
+            if (!((list >> r) & 1))
+                continue;
+            if constexpr (P)
+                addr += step;
+            uint32_t val = 0;
+            if constexpr (!L)
+                val = r == REG_NO_PC ? cpuPrvGetReg(cpu, REG_NO_PC, st.wasT(), st.specialPC()) : *reg(r);
+            uint_fast8_t fsr;
+            if (!cpuPrvMemOp(cpu, &val, addr, 4, !L, st.privileged(), &fsr)) {
+                // The base is put back in the mode that executed the
+                // instruction, before the abort switches banks.
+                if (L && baseInList && rn != REG_NO_PC)
+                    *reg(rn) = oldBase;
+                return cpuPrvDataAbort(cpu, addr, 4, !L, fsr);
+            }
+            if constexpr (L) {
+                if (r == REG_NO_PC)
+                    newPC = val;
+                else
+                    *reg(r) = val;
+            }
+            if constexpr (!P)
+                addr += step;
         }
-        if constexpr (!P)
-            addr += step;
     }
     if constexpr (W)
         cpuPrvSetReg(cpu, rn, end);
