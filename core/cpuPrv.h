@@ -49,7 +49,7 @@ void cpuPrvSetPSRlo8(ArmCpu* cpu, uint_fast8_t val);
 // Reading a register as an instruction operand: r15 is the instruction's
 // address + 8 in ARM state and + 4 in Thumb state, where the PC-relative
 // forms (`specialPC`) also see it rounded down to a word.
-inline uint32_t cpuPrvGetReg(const ArmCpu* cpu, uint_fast8_t reg, bool wasT, bool specialPC)
+inline uint32_t cpuPrvGetReg(const ArmCpu* cpu, unsigned reg, bool wasT, bool specialPC)
 {
     if (reg != REG_NO_PC)
         return cpu->regs[reg];
@@ -71,7 +71,7 @@ inline void cpuPrvSetPC(ArmCpu* cpu, uint32_t val)
     cpu->regs[REG_NO_PC] = val & ~1u;
 }
 
-inline void cpuPrvSetReg(ArmCpu* cpu, uint_fast8_t reg, uint32_t val)
+inline void cpuPrvSetReg(ArmCpu* cpu, unsigned reg, uint32_t val)
 {
     if (reg == REG_NO_PC)
         cpuPrvSetPC(cpu, val);
