@@ -294,10 +294,30 @@ static void cpuPrvArmSwap(ArmCpu* cpu, uint32_t instr, ArmStep st)
     cpuPrvSetReg(cpu, fieldRd(instr), old);
 }
 
+// A transfer handler's memory access. The handlers of the single transfers
+// come in two instantiations: FAST, which the table calls, serves its access
+// from the direct-access cache alone (cpuPrvDirectHit) and on anything else
+// starts the instruction again as the full instantiation, before it has
+// changed any state; the full one takes cpuPrvMemOp's whole road and raises
+// the data abort. So the fast ones make no calls and need no saved registers.
+template <bool FAST>
+[[gnu::always_inline]] static inline bool cpuPrvXfer(ArmCpu* cpu, void* buf, uint32_t addr, uint_fast8_t size,
+                                                    bool write, bool privileged, uint_fast8_t* fsr)
+{
+    if constexpr (FAST) {
+        uint8_t* const host = cpuPrvDirectHit(cpu, addr, size, write, privileged);
+        if (!host)
+            return false;
+        cpuPrvDirectCopy(host, buf, size, write);
+        return true;
+    } else
+        return cpuPrvMemOp(cpu, buf, addr, size, write, privileged, fsr);
+}
+
 // Addressing mode 3: halfword, signed byte and doubleword transfers. SH is
 // bits 6-5: with L set LDRH, LDRSB, LDRSH; with L clear STRH, LDRD, STRD.
-template <bool P, bool U, bool IMM, bool W, bool L, unsigned SH>
-static void cpuPrvArmAdrMode_3(ArmCpu* cpu, uint32_t instr, ArmStep st)
+template <bool FAST, bool P, bool U, bool IMM, bool W, bool L, unsigned SH>
+[[gnu::noinline]] static void cpuPrvArmAdrMode_3(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     constexpr bool load = L || SH == 2;
     constexpr uint_fast8_t size = L ? (SH == 2 ? 1 : 2) : (SH == 1 ? 2 : 8);
@@ -307,7 +327,13 @@ static void cpuPrvArmAdrMode_3(ArmCpu* cpu, uint32_t instr, ArmStep st)
         offset = -offset;
     const uint32_t base = cpuPrvGetReg(cpu, rn, st.wasT(), st.specialPC());
     const uint32_t addr = P ? base + offset : base;
-    uint_fast8_t fsr;
+    uint_fast8_t fsr = 0;
+    auto failed = [&](bool write) {
+        if constexpr (FAST)
+            cpuPrvArmAdrMode_3<false, P, U, IMM, W, L, SH>(cpu, instr, st);
+        else
+            cpuPrvDataAbort(cpu, addr, size, write, fsr);
+    };
 
     if constexpr (size == 8) {
         // One 8-byte access, so the address must be a multiple of 8. A pair
@@ -319,27 +345,27 @@ static void cpuPrvArmAdrMode_3(ArmCpu* cpu, uint32_t instr, ArmStep st)
             pair[0] = cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC());
             pair[1] = cpuPrvGetReg(cpu, rd + 1, st.wasT(), st.specialPC());
         }
-        if (!cpuPrvMemOp(cpu, pair, addr, 8, !load, st.privileged(), &fsr))
-            return cpuPrvDataAbort(cpu, addr, 8, !load, fsr);
+        if (!cpuPrvXfer<FAST>(cpu, pair, addr, 8, !load, st.privileged(), &fsr))
+            return failed(!load);
         if constexpr (load) {
             cpu->regs[rd] = pair[0];
             cpu->regs[rd + 1] = pair[1];
         }
     } else if constexpr (!load) {
         uint16_t val = uint16_t(cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC()));
-        if (!cpuPrvMemOp(cpu, &val, addr, 2, true, st.privileged(), &fsr))
-            return cpuPrvDataAbort(cpu, addr, 2, true, fsr);
+        if (!cpuPrvXfer<FAST>(cpu, &val, addr, 2, true, st.privileged(), &fsr))
+            return failed(true);
     } else {
         uint32_t val;
         if constexpr (size == 1) {
             int8_t b = 0;
-            if (!cpuPrvMemOp(cpu, &b, addr, 1, false, st.privileged(), &fsr))
-                return cpuPrvDataAbort(cpu, addr, 1, false, fsr);
+            if (!cpuPrvXfer<FAST>(cpu, &b, addr, 1, false, st.privileged(), &fsr))
+                return failed(false);
             val = uint32_t(int32_t(b));
         } else {
             uint16_t h = 0;
-            if (!cpuPrvMemOp(cpu, &h, addr, 2, false, st.privileged(), &fsr))
-                return cpuPrvDataAbort(cpu, addr, 2, false, fsr);
+            if (!cpuPrvXfer<FAST>(cpu, &h, addr, 2, false, st.privileged(), &fsr))
+                return failed(false);
             val = SH == 3 ? uint32_t(int32_t(int16_t(h))) : h;
         }
         cpu->regs[rd] = val;  // a plain write, r15 included
@@ -350,8 +376,8 @@ static void cpuPrvArmAdrMode_3(ArmCpu* cpu, uint32_t instr, ArmStep st)
 }
 
 // Addressing mode 2: word and unsigned byte transfers.
-template <bool REG, bool P, bool U, bool B, bool W, bool L, unsigned TYPE>
-static void cpuPrvArmAdrMode_2(ArmCpu* cpu, uint32_t instr, ArmStep st)
+template <bool FAST, bool REG, bool P, bool U, bool B, bool W, bool L, unsigned TYPE>
+[[gnu::noinline]] static void cpuPrvArmAdrMode_2(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     uint32_t offset;
     if constexpr (REG) {
@@ -368,17 +394,23 @@ static void cpuPrvArmAdrMode_2(ArmCpu* cpu, uint32_t instr, ArmStep st)
     // LDRT, STRT, LDRBT, STRBT: post-indexed with W set, user permissions.
     const bool accessPriv = st.privileged() && (P || !W);
     constexpr uint_fast8_t size = B ? 1 : 4;
-    uint_fast8_t fsr;
+    uint_fast8_t fsr = 0;
+    auto failed = [&]() {
+        if constexpr (FAST)
+            cpuPrvArmAdrMode_2<false, REG, P, U, B, W, L, TYPE>(cpu, instr, st);
+        else
+            cpuPrvDataAbort(cpu, addr, size, !L, fsr);
+    };
 
     if constexpr (L) {
         uint32_t val = 0;
-        if (!cpuPrvMemOp(cpu, &val, addr, size, false, accessPriv, &fsr))
-            return cpuPrvDataAbort(cpu, addr, size, false, fsr);
+        if (!cpuPrvXfer<FAST>(cpu, &val, addr, size, false, accessPriv, &fsr))
+            return failed();
         cpuPrvSetReg(cpu, rd, val);
     } else {
         uint32_t val = cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC());
-        if (!cpuPrvMemOp(cpu, &val, addr, size, true, accessPriv, &fsr))
-            return cpuPrvDataAbort(cpu, addr, size, true, fsr);
+        if (!cpuPrvXfer<FAST>(cpu, &val, addr, size, true, accessPriv, &fsr))
+            return failed();
     }
     // After the load, so a written-back base wins over a loaded one.
     if constexpr (!P || W)
@@ -421,17 +453,13 @@ template <bool P, bool U, bool L>
 [[gnu::always_inline]] static inline uint8_t* cpuPrvArmBlockDirect(ArmCpu* cpu, uint32_t base, uint32_t end,
                                                                  unsigned count, bool privileged)
 {
-    if (!count || cpuPrvDebuggerAttached(cpu))
+    if (!count)
         return nullptr;
     const uint32_t low = U ? base + (P ? 4 : 0) : end + (P ? 0 : 4);
     const uint32_t high = low + 4 * (count - 1);
-    if ((low & 3) || ((low ^ high) & ~(MEM_DIRECT_BLOCK - 1)))
+    if ((low ^ high) & ~(MEM_DIRECT_BLOCK - 1))
         return nullptr;
-    const uint32_t mva = cpuPrvFcse(cpu, low);
-    const ArmCpuDirect& d = cpuPrvDirectEntry(cpu, L ? CPU_DIRECT_READ : CPU_DIRECT_WRITE, privileged, mva);
-    if (d.key != cpuPrvDirectKey(cpu, mva))
-        return nullptr;
-    return d.host + (mva & (MEM_DIRECT_BLOCK - 1));
+    return cpuPrvDirectHit(cpu, low, 4, !L, privileged);
 }
 
 // Addressing mode 4: LDM and STM.
@@ -769,7 +797,7 @@ static constexpr ArmExecF cpuPrvArmDecode()
     if constexpr (group <= 0x1) {
         if constexpr ((w & 0x90) == 0x90) {
             if constexpr (w & 0x60)
-                return &cpuPrvArmAdrMode_3<P, U, B22, W, L, type>;
+                return &cpuPrvArmAdrMode_3<true, P, U, B22, W, L, type>;
             else if constexpr (group == 0x1)
                 return &cpuPrvArmSwap;
             else
@@ -786,12 +814,12 @@ static constexpr ArmExecF cpuPrvArmDecode()
         else
             return &cpuPrvArmDataProcessing<opcode, L, Operand2::Imm, 0>;
     } else if constexpr (group <= 0x5)
-        return &cpuPrvArmAdrMode_2<false, P, U, B22, W, L, 0>;
+        return &cpuPrvArmAdrMode_2<true, false, P, U, B22, W, L, 0>;
     else if constexpr (group <= 0x7) {
         if constexpr (w & 0x10)
             return &cpuPrvArmUndefined;
         else
-            return &cpuPrvArmAdrMode_2<true, P, U, B22, W, L, type>;
+            return &cpuPrvArmAdrMode_2<true, true, P, U, B22, W, L, type>;
     } else if constexpr (group <= 0x9)
         return &cpuPrvArmAdrMode_4<P, U, B22, W, L>;
     else if constexpr (group <= 0xB)

@@ -120,6 +120,23 @@ inline uint64_t cpuPrvDirectKey(const ArmCpu* cpu, uint32_t mva)
     return uint64_t(cpu->directGen) << 32 | (mva & ~(MEM_DIRECT_BLOCK - 1));
 }
 
+// The direct-access cache's hit alone: the host address that serves an
+// access of `size` (at most 8) bytes at `vaddr`, or null where the access
+// must take the full road of cpuPrvMemOpEx: a connected debugger (its
+// watchpoints see every access), a misaligned address or a size that is not
+// a power of two, a miss.
+[[gnu::always_inline]] inline uint8_t* cpuPrvDirectHit(ArmCpu* cpu, uint32_t vaddr, uint_fast8_t size, bool write,
+                                                      bool priviledged)
+{
+    if (cpuPrvDebuggerAttached(cpu) || ((size - 1u) & (vaddr | size)))
+        return nullptr;
+    const uint32_t mva = cpuPrvFcse(cpu, vaddr);
+    const ArmCpuDirect& d = cpuPrvDirectEntry(cpu, write ? CPU_DIRECT_WRITE : CPU_DIRECT_READ, priviledged, mva);
+    if (d.key != cpuPrvDirectKey(cpu, mva))
+        return nullptr;
+    return d.host + (mva & (MEM_DIRECT_BLOCK - 1));
+}
+
 // After a successful translation of `mva` to `pa`: remembers the block when
 // the bus serves it directly.
 void cpuPrvDirectFill(ArmCpu* cpu, ArmCpuDirectKind kind, bool priviledged, uint32_t mva, uint32_t pa);
@@ -146,21 +163,20 @@ bool cpuPrvMemSlow(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bo
                                                 bool write, bool priviledged, uint_fast8_t* fsrP,
                                                 uint_fast8_t memAccessFlags)
 {
+    // A hit is aligned and made without a debugger, so nothing below it
+    // would have reported or faulted.
+    if (size <= 8 && !(memAccessFlags & MEM_ACCCESS_FLAG_NOERROR)) {
+        if (uint8_t* host = cpuPrvDirectHit(cpu, vaddr, size, write, priviledged)) [[likely]] {
+            cpuPrvDirectCopy(host, buf, size, write);
+            return true;
+        }
+    }
     if (cpuPrvDebuggerAttached(cpu))
         gdbStubReportMemAccess(cpu->debugStub, vaddr, size, write);
     // No access is ever unaligned, whatever the control register's A bit
     // says; sizes that are not a power of two fail the same test.
     if ((size - 1u) & (vaddr | size))
         return cpuPrvMemFault(cpu, vaddr, size, write, fsrP, 1, memAccessFlags);
-    if (size <= 8 && !(memAccessFlags & MEM_ACCCESS_FLAG_NOERROR)) {
-        const uint32_t mva = cpuPrvFcse(cpu, vaddr);
-        const ArmCpuDirect& d =
-            cpuPrvDirectEntry(cpu, write ? CPU_DIRECT_WRITE : CPU_DIRECT_READ, priviledged, mva);
-        if (d.key == cpuPrvDirectKey(cpu, mva)) [[likely]] {
-            cpuPrvDirectCopy(d.host + (mva & (MEM_DIRECT_BLOCK - 1)), buf, size, write);
-            return true;
-        }
-    }
     return cpuPrvMemSlow(cpu, buf, vaddr, size, write, priviledged, fsrP, memAccessFlags);
 }
 
