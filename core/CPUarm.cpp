@@ -245,36 +245,35 @@ static void cpuPrvSetNZ64(ArmCpu* cpu, uint64_t v)
     cpu->Z = v == 0;
 }
 
-// MUL, MLA and the long multiplies; operands are read as held.
+// MUL, MLA and the long multiplies; operands are read as held. OP is bits
+// 23-21, S bit 20, both fixed by the table index.
+template <unsigned OP, bool S>
 static void cpuPrvArmMultiply(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     const uint32_t rm = cpu->regs[fieldRm(instr)], rs = cpu->regs[fieldRs(instr)];
     const unsigned rdHi = fieldRn(instr), rdLo = fieldRd(instr);  // Rd and Rn of the short forms
-    const bool setFlags = bitL(instr);
-    const unsigned op = (instr >> 21) & 7;
 
-    if (op < 2) {
-        if (op == 0 && (instr & 0x0000F000))
+    if constexpr (OP < 2) {
+        if (OP == 0 && (instr & 0x0000F000))
             return cpuPrvArmUndefined(cpu, instr, st);
-        const uint32_t res = rm * rs + (op ? cpu->regs[rdLo] : 0);
+        const uint32_t res = rm * rs + (OP ? cpu->regs[rdLo] : 0);
         cpuPrvSetReg(cpu, rdHi, res);
-        if (setFlags) {
+        if constexpr (S) {
             cpu->N = res >> 31;
             cpu->Z = res == 0;
         }
-        return;
-    }
-    if (op < 4)
+    } else if constexpr (OP < 4)
         return cpuPrvArmUndefined(cpu, instr, st);
-
-    const bool isSigned = op & 2, accumulate = op & 1;
-    uint64_t res = isSigned ? uint64_t(int64_t(int32_t(rm)) * int32_t(rs)) : uint64_t(rm) * rs;
-    if (accumulate)
-        res += uint64_t(cpu->regs[rdHi]) << 32 | cpu->regs[rdLo];
-    cpuPrvSetReg(cpu, rdLo, uint32_t(res));
-    cpuPrvSetReg(cpu, rdHi, uint32_t(res >> 32));
-    if (setFlags)
-        cpuPrvSetNZ64(cpu, res);
+    else {
+        constexpr bool isSigned = OP & 2, accumulate = OP & 1;
+        uint64_t res = isSigned ? uint64_t(int64_t(int32_t(rm)) * int32_t(rs)) : uint64_t(rm) * rs;
+        if constexpr (accumulate)
+            res += uint64_t(cpu->regs[rdHi]) << 32 | cpu->regs[rdLo];
+        cpuPrvSetReg(cpu, rdLo, uint32_t(res));
+        cpuPrvSetReg(cpu, rdHi, uint32_t(res >> 32));
+        if constexpr (S)
+            cpuPrvSetNZ64(cpu, res);
+    }
 }
 
 // SWP and SWPB: read, write, then Rd, so a fault on either access leaves Rd.
@@ -801,7 +800,7 @@ static constexpr ArmExecF cpuPrvArmDecode()
             else if constexpr (group == 0x1)
                 return &cpuPrvArmSwap;
             else
-                return &cpuPrvArmMultiply;
+                return &cpuPrvArmMultiply<(w >> 21) & 7, L>;
         } else if constexpr ((w & 0x01900000) == 0x01000000)
             return &cpuPrvArmMisc;
         else if constexpr (w & 0x10)
