@@ -41,6 +41,7 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     // Reset: SVC mode, ARM state, both interrupts masked; everything else 0.
     cpu->regs[REG_NO_PC] = pc;
     cpu->M = ARM_SR_MODE_SVC;
+    cpu->privileged = true;
     cpu->I = true;
     cpu->F = true;
     cpu->mem = mem;
@@ -106,6 +107,7 @@ void cpuPrvSwitchToMode(ArmCpu* cpu, uint_fast8_t newMode)
         cpu->SPSR = newBank->SPSR;
     }
     cpu->M = newMode;
+    cpu->privileged = newMode != ARM_SR_MODE_USR;
 }
 
 void cpuPrvSetPSRlo8(ArmCpu* cpu, uint_fast8_t val)
@@ -322,7 +324,7 @@ static void cpuPrvFetchWindowSet(ArmCpu* cpu, uint32_t pc, uint32_t va, uint32_t
                                  const uint8_t* host, bool privileged)
 {
     // A debugger may have switched modes after the step took its privilege.
-    if (privileged != (cpu->M != ARM_SR_MODE_USR))
+    if (privileged != cpu->privileged)
         return;
     const uint32_t pcStart = start - (va - pc);
     if (cpuPrvPrintHookIn(pcStart, len))
@@ -430,7 +432,7 @@ template <bool CHECKED>
     if constexpr (CHECKED)
         cpuPrvStepPending(cpu);
     // State and privilege are this step's even if a debugger changes them.
-    const bool privileged = cpu->M != ARM_SR_MODE_USR;
+    const bool privileged = cpu->privileged;
     if (cpu->T) {
         const uint32_t pc = cpuPrvStepStart<CHECKED>(cpu, true);
         uint16_t instr;
@@ -464,7 +466,7 @@ void cpuCycle(ArmCpu* cpu)
     // The fetch from the window (see cpuPrvFetchWindowSet for why it is
     // exact); the fetch unit ignores the PC's bits below the instruction size.
     cpu->curInstrPC = pc;
-    const bool privileged = cpu->M != ARM_SR_MODE_USR;
+    const bool privileged = cpu->privileged;
     if (cpu->T) {
         uint16_t instr;
         memcpy(&instr, cpu->fetchWin.host + (offset & ~1u), 2);

@@ -97,6 +97,7 @@ struct ArmCpu {
     // The CPSR lives in single fields; cpuPrvMaterializeCPSR builds the word.
     bool N, Z, C, V, Q, T, I, F;
     uint8_t M;
+    bool privileged;  // M is not user mode: kept by the mode switch
     uint32_t curInstrPC;
     ArmBankedRegs bank_usr, bank_svc, bank_abt, bank_und, bank_irq, bank_fiq;
     uint32_t extra_regs[5];  // r8-r12 of the side that is not current
