@@ -21,6 +21,15 @@ static void cpuPrvDirectWrap(void* data)
     memset(static_cast<ArmCpu*>(data)->direct, 0, sizeof(ArmCpu::direct));
 }
 
+// The bus has raised its direct generation: the fetch window goes, and the
+// CPU takes the new generation for its direct-access keys.
+static void cpuPrvBusChanged(void* data)
+{
+    ArmCpu* cpu = static_cast<ArmCpu*>(data);
+    cpu->fetchWin.len = 0;
+    cpu->directGen = cpu->mem->directGen;
+}
+
 static void cpuPrvFetchWindowDrop(void* data)
 {
     static_cast<ArmCpu*>(data)->fetchWin.len = 0;
@@ -32,14 +41,18 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     // Reset: SVC mode, ARM state, both interrupts masked; everything else 0.
     cpu->regs[REG_NO_PC] = pc;
     cpu->M = ARM_SR_MODE_SVC;
+    cpu->privileged = true;
     cpu->I = true;
     cpu->F = true;
     cpu->mem = mem;
+    cpu->directGen = mem->directGen;
     mem->directWrap = cpuPrvDirectWrap;
-    mem->directChanged = cpuPrvFetchWindowDrop;
+    mem->directChanged = cpuPrvBusChanged;
     mem->directWrapData = cpu;
     // With a port the stub waits here until a debugger connects.
     cpu->debugStub = gdbStubInit(cpu, debugPort);
+    if (cpu->debugStub->sock >= 0)
+        cpu->stepChecks |= CPU_CHECK_DEBUGGER;
     cpu->mmu = mmuInit(mem, xscale);
     cpu->ic = icacheInit(mem, cpu->mmu);
     cpu->ic->onChange = cpuPrvFetchWindowDrop;
@@ -50,7 +63,8 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
 
 static void cpuPrvRecalcInt(ArmCpu* cpu)
 {
-    cpu->intTakeable = (cpu->waitingFiqs && !cpu->F) || (cpu->waitingIrqs && !cpu->I);
+    const bool takeable = (cpu->waitingFiqs && !cpu->F) || (cpu->waitingIrqs && !cpu->I);
+    cpu->stepChecks = uint8_t((cpu->stepChecks & ~CPU_CHECK_INT) | (takeable ? CPU_CHECK_INT : 0));
 }
 
 void cpuPrvBadArmBranch()
@@ -93,6 +107,7 @@ void cpuPrvSwitchToMode(ArmCpu* cpu, uint_fast8_t newMode)
         cpu->SPSR = newBank->SPSR;
     }
     cpu->M = newMode;
+    cpu->privileged = newMode != ARM_SR_MODE_USR;
 }
 
 void cpuPrvSetPSRlo8(ArmCpu* cpu, uint_fast8_t val)
@@ -219,6 +234,11 @@ void cpuSetPid(ArmCpu* cpu, uint32_t pid)
     cpu->fetchWin.len = 0;
 }
 
+void cpuMmuSwitchArmed(ArmCpu* cpu)
+{
+    cpu->stepChecks |= CPU_CHECK_MMU_SWITCH;
+}
+
 // Interrupts and the delayed MMU switch, taken at the start of a step.
 static void cpuPrvStepPending(ArmCpu* cpu)
 {
@@ -229,8 +249,10 @@ static void cpuPrvStepPending(ArmCpu* cpu)
         cpuPrvException(cpu, ARM_VECTOR_OFFT_IRQ, cpu->regs[REG_NO_PC] + 4, ARM_SR_MODE_IRQ | ARM_SR_I);
 
     ArmCP15* cp15 = cpu->cp15;
-    if (cp15->mmuSwitchCy && !--cp15->mmuSwitchCy)
+    if (cp15->mmuSwitchCy && !--cp15->mmuSwitchCy) {
+        cpu->stepChecks &= ~CPU_CHECK_MMU_SWITCH;
         cp15Cycle(cp15);
+    }
 }
 
 // Sets curInstrPC and, in a checked step, gives a connected debugger its
@@ -274,7 +296,7 @@ static void cpuPrvPrintHooks([[maybe_unused]] ArmCpu* cpu, [[maybe_unused]] bool
         cpuPrvAximSysPrintf(cpu);
 #endif
 #ifdef SUPPORT_Z72_PRINTF
-    if (cpu->curInstrPC == Z72_PRINTF_PC && (!thumb || thumbOps[thumbInstr].kind <= ThumbKind::ArmPcRel))
+    if (cpu->curInstrPC == Z72_PRINTF_PC && (!thumb || thumbOps[thumbInstr].kind <= ThumbKind::ArmCond))
         [[unlikely]] cpuPrvZ72sysPrintf(cpu);
 #endif
 }
@@ -302,7 +324,7 @@ static void cpuPrvFetchWindowSet(ArmCpu* cpu, uint32_t pc, uint32_t va, uint32_t
                                  const uint8_t* host, bool privileged)
 {
     // A debugger may have switched modes after the step took its privilege.
-    if (privileged != (cpu->M != ARM_SR_MODE_USR))
+    if (privileged != cpu->privileged)
         return;
     const uint32_t pcStart = start - (va - pc);
     if (cpuPrvPrintHookIn(pcStart, len))
@@ -363,24 +385,27 @@ static bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileg
 {
     const ThumbOp& op = thumbOps[instr];
     if (op.kind <= ThumbKind::ArmPcRel) [[likely]] {
-        cpuPrvExecInstr(cpu, op.word, true, privileged, op.kind == ThumbKind::ArmPcRel);
-        return;
+        // Unconditional: straight to the handler, no condition test.
+        const ArmStep st = ArmStep::make(true, privileged, op.kind == ThumbKind::ArmPcRel);
+        return cpuPrvArmTable[op.armIndex](cpu, op.word, st);
     }
     uint32_t* const lr = &cpu->regs[REG_NO_LR];
     switch (op.kind) {
     case ThumbKind::Arm:
     case ThumbKind::ArmPcRel: break;  // run above
+    case ThumbKind::ArmCond: return cpuPrvExecInstr(cpu, op.word, true, privileged, false);
     case ThumbKind::AddHigh:
     case ThumbKind::MovHigh: {
         // No flags; r15 reads as the address + 4, and a write to it stays in
         // Thumb state.
-        uint32_t v = cpuPrvGetReg(cpu, op.rm, true, false);
+        const unsigned rd = op.rd();
+        uint32_t v = cpuPrvGetReg(cpu, op.rm(), true, false);
         if (op.kind == ThumbKind::AddHigh)
-            v += cpuPrvGetReg(cpu, op.rd, true, false);
-        if (op.rd == REG_NO_PC)
+            v += cpuPrvGetReg(cpu, rd, true, false);
+        if (rd == REG_NO_PC)
             cpuPrvSetPC(cpu, v | 1);
         else
-            cpu->regs[op.rd] = v;
+            cpu->regs[rd] = v;
         return;
     }
     case ThumbKind::BlPrefix: *lr = cpu->regs[REG_NO_PC] + op.word; return;
@@ -407,7 +432,7 @@ template <bool CHECKED>
     if constexpr (CHECKED)
         cpuPrvStepPending(cpu);
     // State and privilege are this step's even if a debugger changes them.
-    const bool privileged = cpu->M != ARM_SR_MODE_USR;
+    const bool privileged = cpu->privileged;
     if (cpu->T) {
         const uint32_t pc = cpuPrvStepStart<CHECKED>(cpu, true);
         uint16_t instr;
@@ -431,9 +456,8 @@ void cpuCycle(ArmCpu* cpu)
 {
     // One test for anything pending: an interrupt input that is not masked
     // (a masked one may stay asserted for long), the delayed MMU switch, a
-    // connected debugger (its socket is -1 without one).
-    const uint32_t pending = uint32_t(cpu->intTakeable) | cpu->cp15->mmuSwitchCy | uint32_t(cpu->debugStub->sock + 1);
-    if (pending) [[unlikely]]
+    // connected debugger.
+    if (cpu->stepChecks) [[unlikely]]
         return cpuPrvStepFull<true>(cpu);
     const uint32_t pc = cpu->regs[REG_NO_PC];
     const uint32_t offset = pc - cpu->fetchWin.pc;
@@ -442,7 +466,7 @@ void cpuCycle(ArmCpu* cpu)
     // The fetch from the window (see cpuPrvFetchWindowSet for why it is
     // exact); the fetch unit ignores the PC's bits below the instruction size.
     cpu->curInstrPC = pc;
-    const bool privileged = cpu->M != ARM_SR_MODE_USR;
+    const bool privileged = cpu->privileged;
     if (cpu->T) {
         uint16_t instr;
         memcpy(&instr, cpu->fetchWin.host + (offset & ~1u), 2);

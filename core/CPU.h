@@ -70,6 +70,10 @@ struct ArmCpuDirect {
     uint8_t* host;  // host address of the block's first byte
 };
 
+#define CPU_CHECK_INT 0x01         // an interrupt input is asserted and not masked
+#define CPU_CHECK_MMU_SWITCH 0x02  // the delayed MMU switch is counting down
+#define CPU_CHECK_DEBUGGER 0x04    // a debugger is connected
+
 #define CPU_DIRECT_ENTRIES 256
 enum ArmCpuDirectKind { CPU_DIRECT_READ = 0, CPU_DIRECT_WRITE = 1, CPU_DIRECT_FETCH = 2 };
 
@@ -93,13 +97,18 @@ struct ArmCpu {
     // The CPSR lives in single fields; cpuPrvMaterializeCPSR builds the word.
     bool N, Z, C, V, Q, T, I, F;
     uint8_t M;
+    bool privileged;  // M is not user mode: kept by the mode switch
     uint32_t curInstrPC;
     ArmBankedRegs bank_usr, bank_svc, bank_abt, bank_und, bank_irq, bank_fiq;
     uint32_t extra_regs[5];  // r8-r12 of the side that is not current
     uint16_t waitingIrqs, waitingFiqs;
-    // An interrupt input is asserted and not masked: kept up to date by
-    // every change of the inputs, I and F (cpuPrvRecalcInt).
-    bool intTakeable;
+    // What the next step must look at before its instruction, one bit per
+    // reason (CPU_CHECK_...), so that the fast step tests one byte. Each bit
+    // is kept current by what changes its reason: the interrupt inputs, I and
+    // F (cpuPrvRecalcInt: a masked asserted line does not count), the delayed
+    // MMU switch (cpuMmuSwitchArmed, and the countdown in the step), the
+    // debugger's connection (made once, in cpuInit).
+    uint8_t stepChecks;
     uint16_t CPAR;
     ArmCoprocessor coproc[16];
     uint32_t vectorBase;
@@ -109,6 +118,8 @@ struct ArmCpu {
     ArmMem* mem;
     ArmCP15* cp15;
     stub* debugStub;
+    // The bus's direct generation (mem->directGen), copied on every raise.
+    uint32_t directGen;
     ArmCpuFetchWindow fetchWin;
     ArmCpuDirect direct[3][2][CPU_DIRECT_ENTRIES];  // by kind, then privileged
 };
@@ -128,3 +139,6 @@ uint16_t cpuGetCPAR(ArmCpu* cpu);
 void cpuSetCPAR(ArmCpu* cpu, uint16_t cpar);
 uint32_t cpuGetPid(ArmCpu* cpu);
 void cpuSetPid(ArmCpu* cpu, uint32_t pid);
+// CP15 has started the delayed MMU switch (its mmuSwitchCy): the steps count
+// it down from the next one on.
+void cpuMmuSwitchArmed(ArmCpu* cpu);

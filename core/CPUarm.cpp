@@ -37,12 +37,6 @@ constexpr bool bitW(uint32_t instr) { return (instr >> 21) & 1; }
 constexpr bool bitL(uint32_t instr) { return (instr >> 20) & 1; }  // also S in data processing
 constexpr uint32_t sext(uint32_t v, unsigned bits) { return uint32_t(int32_t(v << (32 - bits)) >> (32 - bits)); }
 
-// The operand and carry-out of the barrel shifter.
-struct ShifterOut {
-    uint32_t val;
-    bool carry;
-};
-
 enum ShiftType : unsigned { LSL = 0, LSR = 1, ASR = 2, ROR = 3 };
 
 // The second operand of data processing: a rotated immediate, or Rm shifted
@@ -52,62 +46,68 @@ enum class Operand2 { Imm, ShiftImm, ShiftReg };
 }  // namespace
 
 // Shift by an immediate amount: 0 means LSL #0, LSR #32, ASR #32 or RRX.
+// The carry-out goes to *carry; the shifted value is returned. (Two scalars
+// rather than one small struct: the compiler keeps them in two registers.)
 template <unsigned TYPE>
-static ShifterOut cpuPrvShiftImm(const ArmCpu* cpu, uint32_t rm, unsigned n)
+[[gnu::always_inline]] static inline uint32_t cpuPrvShiftImm(const ArmCpu* cpu, uint32_t rm, unsigned n, bool* carry)
 {
-    if constexpr (TYPE == LSL)
-        return n ? ShifterOut{rm << n, bool((rm >> (32 - n)) & 1)} : ShifterOut{rm, cpu->C};
-    else if constexpr (TYPE == LSR)
-        return n ? ShifterOut{rm >> n, bool((rm >> (n - 1)) & 1)} : ShifterOut{0, bool(rm >> 31)};
-    else if constexpr (TYPE == ASR)
-        return n ? ShifterOut{uint32_t(int32_t(rm) >> n), bool((rm >> (n - 1)) & 1)}
-                 : ShifterOut{uint32_t(int32_t(rm) >> 31), bool(rm >> 31)};
-    else
-        return n ? ShifterOut{std::rotr(rm, int(n)), bool((rm >> (n - 1)) & 1)}
-                 : ShifterOut{uint32_t(cpu->C) << 31 | rm >> 1, bool(rm & 1)};
+    if constexpr (TYPE == LSL) {
+        *carry = n ? bool((rm >> (32 - n)) & 1) : cpu->C;
+        return n ? rm << n : rm;
+    } else if constexpr (TYPE == LSR) {
+        *carry = n ? bool((rm >> (n - 1)) & 1) : bool(rm >> 31);
+        return n ? rm >> n : 0;
+    } else if constexpr (TYPE == ASR) {
+        *carry = n ? bool((rm >> (n - 1)) & 1) : bool(rm >> 31);
+        return uint32_t(int32_t(rm) >> (n ? n : 31));
+    } else {
+        *carry = n ? bool((rm >> (n - 1)) & 1) : bool(rm & 1);
+        return n ? std::rotr(rm, int(n)) : uint32_t(cpu->C) << 31 | rm >> 1;
+    }
 }
 
 // Shift by the low byte of a register: 0 leaves Rm and C alone; amounts of
 // 32 and more shift everything out.
 template <unsigned TYPE>
-static ShifterOut cpuPrvShiftReg(const ArmCpu* cpu, uint32_t rm, unsigned n)
+[[gnu::always_inline]] static inline uint32_t cpuPrvShiftReg(const ArmCpu* cpu, uint32_t rm, unsigned n, bool* carry)
 {
-    if (!n)
-        return {rm, cpu->C};
+    if (!n) {
+        *carry = cpu->C;
+        return rm;
+    }
     if constexpr (TYPE == LSL) {
-        if (n < 32)
-            return {rm << n, bool((rm >> (32 - n)) & 1)};
-        return {0, n == 32 && (rm & 1)};
+        *carry = n < 32 ? bool((rm >> (32 - n)) & 1) : n == 32 && (rm & 1);
+        return n < 32 ? rm << n : 0;
     } else if constexpr (TYPE == LSR) {
-        if (n < 32)
-            return {rm >> n, bool((rm >> (n - 1)) & 1)};
-        return {0, n == 32 && (rm >> 31)};
+        *carry = n < 32 ? bool((rm >> (n - 1)) & 1) : n == 32 && (rm >> 31);
+        return n < 32 ? rm >> n : 0;
     } else if constexpr (TYPE == ASR) {
-        if (n < 32)
-            return {uint32_t(int32_t(rm) >> n), bool((rm >> (n - 1)) & 1)};
-        return {uint32_t(int32_t(rm) >> 31), bool(rm >> 31)};
+        *carry = n < 32 ? bool((rm >> (n - 1)) & 1) : bool(rm >> 31);
+        return uint32_t(int32_t(rm) >> (n < 32 ? n : 31));
     } else {
         n &= 31;
-        if (!n)
-            return {rm, bool(rm >> 31)};
-        return {std::rotr(rm, int(n)), bool((rm >> (n - 1)) & 1)};
+        *carry = n ? bool((rm >> (n - 1)) & 1) : bool(rm >> 31);
+        return std::rotr(rm, int(n));
     }
 }
 
-// Addressing mode 1: the second operand of data processing.
+// Addressing mode 1: the second operand of data processing, its carry-out
+// in *carry.
 template <Operand2 KIND, unsigned TYPE>
-[[gnu::always_inline]] static inline ShifterOut cpuPrvArmAdrMode_1(const ArmCpu* cpu, uint32_t instr, ArmStep st)
+[[gnu::always_inline]] static inline uint32_t cpuPrvArmAdrMode_1(const ArmCpu* cpu, uint32_t instr, ArmStep st,
+                                                                bool* carry)
 {
     if constexpr (KIND == Operand2::Imm) {
         const unsigned rot = (instr >> 7) & 0x1E;
         const uint32_t val = std::rotr(instr & 0xFF, int(rot));
-        return {val, rot ? bool(val >> 31) : cpu->C};
+        *carry = rot ? bool(val >> 31) : cpu->C;
+        return val;
     } else {
         const uint32_t rm = cpuPrvGetReg(cpu, fieldRm(instr), st.wasT(), st.specialPC());
         if constexpr (KIND == Operand2::ShiftReg)
-            return cpuPrvShiftReg<TYPE>(cpu, rm, cpu->regs[fieldRs(instr)] & 0xFF);
+            return cpuPrvShiftReg<TYPE>(cpu, rm, cpu->regs[fieldRs(instr)] & 0xFF, carry);
         else
-            return cpuPrvShiftImm<TYPE>(cpu, rm, (instr >> 7) & 0x1F);
+            return cpuPrvShiftImm<TYPE>(cpu, rm, (instr >> 7) & 0x1F, carry);
     }
 }
 
@@ -148,7 +148,38 @@ constexpr AddResult add(uint32_t a, uint32_t b, bool carryIn)
     return {val, bool(wide >> 32), bool(((a ^ val) & (b ^ val)) >> 31)};
 }
 
+// The forms without a carry in, a + b and a - b, on the host's own carry
+// and overflow flags.
+constexpr AddResult addPlain(uint32_t a, uint32_t b)
+{
+    uint32_t val;
+    int32_t sval;
+    const bool carry = __builtin_add_overflow(a, b, &val);
+    return {val, carry, __builtin_add_overflow(int32_t(a), int32_t(b), &sval)};
+}
+
+constexpr AddResult subPlain(uint32_t a, uint32_t b)
+{
+    uint32_t val;
+    int32_t sval;
+    const bool borrow = __builtin_sub_overflow(a, b, &val);
+    return {val, !borrow, __builtin_sub_overflow(int32_t(a), int32_t(b), &sval)};
+}
+
 }  // namespace
+
+// Data processing that writes r15 (kept out of line, so the common handlers
+// need no saved registers). With S it is the exception return: no
+// interworking and no rounding; the restored T decides how the PC is fetched.
+template <bool S>
+[[gnu::noinline, gnu::cold]] static void cpuPrvArmDataProcessingPC(ArmCpu* cpu, uint32_t res)
+{
+    if constexpr (S) {
+        cpuPrvRestoreCPSR(cpu);
+        cpu->regs[REG_NO_PC] = res;
+    } else
+        cpuPrvSetPC(cpu, res);
+}
 
 template <unsigned OPCODE, bool S, Operand2 KIND, unsigned TYPE>
 static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, ArmStep st)
@@ -157,57 +188,50 @@ static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, ArmStep st)
     constexpr bool logical = (0xF303u >> OPCODE) & 1;
     // TST, TEQ, CMP and CMN (here always with S) only set flags.
     constexpr bool compare = (OPCODE & 0xC) == 0x8;
-    const ShifterOut op2 = cpuPrvArmAdrMode_1<KIND, TYPE>(cpu, instr, st);
+    bool shifterCarry;
+    const uint32_t op2 = cpuPrvArmAdrMode_1<KIND, TYPE>(cpu, instr, st, &shifterCarry);
     const uint32_t rn = cpuPrvGetReg(cpu, fieldRn(instr), st.wasT(), st.specialPC());
 
     uint32_t res;
     AddResult arith{};
     if constexpr (OPCODE == 0x0 || OPCODE == 0x8)
-        res = rn & op2.val;
+        res = rn & op2;
     else if constexpr (OPCODE == 0x1 || OPCODE == 0x9)
-        res = rn ^ op2.val;
+        res = rn ^ op2;
     else if constexpr (OPCODE == 0x2 || OPCODE == 0xA)
-        arith = add(rn, ~op2.val, true);
+        arith = subPlain(rn, op2);
     else if constexpr (OPCODE == 0x3)
-        arith = add(op2.val, ~rn, true);
+        arith = subPlain(op2, rn);
     else if constexpr (OPCODE == 0x4 || OPCODE == 0xB)
-        arith = add(rn, op2.val, false);
+        arith = addPlain(rn, op2);
     else if constexpr (OPCODE == 0x5)
-        arith = add(rn, op2.val, cpu->C);
+        arith = add(rn, op2, cpu->C);
     else if constexpr (OPCODE == 0x6)
-        arith = add(rn, ~op2.val, cpu->C);
+        arith = add(rn, ~op2, cpu->C);
     else if constexpr (OPCODE == 0x7)
-        arith = add(op2.val, ~rn, cpu->C);
+        arith = add(op2, ~rn, cpu->C);
     else if constexpr (OPCODE == 0xC)
-        res = rn | op2.val;
+        res = rn | op2;
     else if constexpr (OPCODE == 0xD)
-        res = op2.val;
+        res = op2;
     else if constexpr (OPCODE == 0xE)
-        res = rn & ~op2.val;
+        res = rn & ~op2;
     else
-        res = ~op2.val;
+        res = ~op2;
     if constexpr (!logical)
         res = arith.val;
 
     const unsigned rd = fieldRd(instr);
     if constexpr (!compare) {
-        if (rd == REG_NO_PC) [[unlikely]] {
-            if constexpr (S) {
-                // The exception return: no interworking and no rounding; the
-                // restored T decides how the PC is fetched.
-                cpuPrvRestoreCPSR(cpu);
-                cpu->regs[REG_NO_PC] = res;
-            } else
-                cpuPrvSetPC(cpu, res);
-            return;
-        }
+        if (rd == REG_NO_PC) [[unlikely]]
+            return cpuPrvArmDataProcessingPC<S>(cpu, res);
         cpu->regs[rd] = res;
     }
     if constexpr (S) {
         cpu->N = res >> 31;
         cpu->Z = res == 0;
         if constexpr (logical)
-            cpu->C = op2.carry;
+            cpu->C = shifterCarry;
         else {
             cpu->C = arith.carry;
             cpu->V = arith.overflow;
@@ -221,36 +245,35 @@ static void cpuPrvSetNZ64(ArmCpu* cpu, uint64_t v)
     cpu->Z = v == 0;
 }
 
-// MUL, MLA and the long multiplies; operands are read as held.
+// MUL, MLA and the long multiplies; operands are read as held. OP is bits
+// 23-21, S bit 20, both fixed by the table index.
+template <unsigned OP, bool S>
 static void cpuPrvArmMultiply(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     const uint32_t rm = cpu->regs[fieldRm(instr)], rs = cpu->regs[fieldRs(instr)];
     const unsigned rdHi = fieldRn(instr), rdLo = fieldRd(instr);  // Rd and Rn of the short forms
-    const bool setFlags = bitL(instr);
-    const unsigned op = (instr >> 21) & 7;
 
-    if (op < 2) {
-        if (op == 0 && (instr & 0x0000F000))
+    if constexpr (OP < 2) {
+        if (OP == 0 && (instr & 0x0000F000))
             return cpuPrvArmUndefined(cpu, instr, st);
-        const uint32_t res = rm * rs + (op ? cpu->regs[rdLo] : 0);
+        const uint32_t res = rm * rs + (OP ? cpu->regs[rdLo] : 0);
         cpuPrvSetReg(cpu, rdHi, res);
-        if (setFlags) {
+        if constexpr (S) {
             cpu->N = res >> 31;
             cpu->Z = res == 0;
         }
-        return;
-    }
-    if (op < 4)
+    } else if constexpr (OP < 4)
         return cpuPrvArmUndefined(cpu, instr, st);
-
-    const bool isSigned = op & 2, accumulate = op & 1;
-    uint64_t res = isSigned ? uint64_t(int64_t(int32_t(rm)) * int32_t(rs)) : uint64_t(rm) * rs;
-    if (accumulate)
-        res += uint64_t(cpu->regs[rdHi]) << 32 | cpu->regs[rdLo];
-    cpuPrvSetReg(cpu, rdLo, uint32_t(res));
-    cpuPrvSetReg(cpu, rdHi, uint32_t(res >> 32));
-    if (setFlags)
-        cpuPrvSetNZ64(cpu, res);
+    else {
+        constexpr bool isSigned = OP & 2, accumulate = OP & 1;
+        uint64_t res = isSigned ? uint64_t(int64_t(int32_t(rm)) * int32_t(rs)) : uint64_t(rm) * rs;
+        if constexpr (accumulate)
+            res += uint64_t(cpu->regs[rdHi]) << 32 | cpu->regs[rdLo];
+        cpuPrvSetReg(cpu, rdLo, uint32_t(res));
+        cpuPrvSetReg(cpu, rdHi, uint32_t(res >> 32));
+        if constexpr (S)
+            cpuPrvSetNZ64(cpu, res);
+    }
 }
 
 // SWP and SWPB: read, write, then Rd, so a fault on either access leaves Rd.
@@ -270,10 +293,30 @@ static void cpuPrvArmSwap(ArmCpu* cpu, uint32_t instr, ArmStep st)
     cpuPrvSetReg(cpu, fieldRd(instr), old);
 }
 
+// A transfer handler's memory access. The handlers of the single transfers
+// come in two instantiations: FAST, which the table calls, serves its access
+// from the direct-access cache alone (cpuPrvDirectHit) and on anything else
+// starts the instruction again as the full instantiation, before it has
+// changed any state; the full one takes cpuPrvMemOp's whole road and raises
+// the data abort. So the fast ones make no calls and need no saved registers.
+template <bool FAST>
+[[gnu::always_inline]] static inline bool cpuPrvXfer(ArmCpu* cpu, void* buf, uint32_t addr, uint_fast8_t size,
+                                                    bool write, bool privileged, uint_fast8_t* fsr)
+{
+    if constexpr (FAST) {
+        uint8_t* const host = cpuPrvDirectHit(cpu, addr, size, write, privileged);
+        if (!host)
+            return false;
+        cpuPrvDirectCopy(host, buf, size, write);
+        return true;
+    } else
+        return cpuPrvMemOp(cpu, buf, addr, size, write, privileged, fsr);
+}
+
 // Addressing mode 3: halfword, signed byte and doubleword transfers. SH is
 // bits 6-5: with L set LDRH, LDRSB, LDRSH; with L clear STRH, LDRD, STRD.
-template <bool P, bool U, bool IMM, bool W, bool L, unsigned SH>
-static void cpuPrvArmAdrMode_3(ArmCpu* cpu, uint32_t instr, ArmStep st)
+template <bool FAST, bool P, bool U, bool IMM, bool W, bool L, unsigned SH>
+[[gnu::noinline]] static void cpuPrvArmAdrMode_3(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     constexpr bool load = L || SH == 2;
     constexpr uint_fast8_t size = L ? (SH == 2 ? 1 : 2) : (SH == 1 ? 2 : 8);
@@ -283,7 +326,13 @@ static void cpuPrvArmAdrMode_3(ArmCpu* cpu, uint32_t instr, ArmStep st)
         offset = -offset;
     const uint32_t base = cpuPrvGetReg(cpu, rn, st.wasT(), st.specialPC());
     const uint32_t addr = P ? base + offset : base;
-    uint_fast8_t fsr;
+    uint_fast8_t fsr = 0;
+    auto failed = [&](bool write) {
+        if constexpr (FAST)
+            cpuPrvArmAdrMode_3<false, P, U, IMM, W, L, SH>(cpu, instr, st);
+        else
+            cpuPrvDataAbort(cpu, addr, size, write, fsr);
+    };
 
     if constexpr (size == 8) {
         // One 8-byte access, so the address must be a multiple of 8. A pair
@@ -295,27 +344,27 @@ static void cpuPrvArmAdrMode_3(ArmCpu* cpu, uint32_t instr, ArmStep st)
             pair[0] = cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC());
             pair[1] = cpuPrvGetReg(cpu, rd + 1, st.wasT(), st.specialPC());
         }
-        if (!cpuPrvMemOp(cpu, pair, addr, 8, !load, st.privileged(), &fsr))
-            return cpuPrvDataAbort(cpu, addr, 8, !load, fsr);
+        if (!cpuPrvXfer<FAST>(cpu, pair, addr, 8, !load, st.privileged(), &fsr))
+            return failed(!load);
         if constexpr (load) {
             cpu->regs[rd] = pair[0];
             cpu->regs[rd + 1] = pair[1];
         }
     } else if constexpr (!load) {
         uint16_t val = uint16_t(cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC()));
-        if (!cpuPrvMemOp(cpu, &val, addr, 2, true, st.privileged(), &fsr))
-            return cpuPrvDataAbort(cpu, addr, 2, true, fsr);
+        if (!cpuPrvXfer<FAST>(cpu, &val, addr, 2, true, st.privileged(), &fsr))
+            return failed(true);
     } else {
         uint32_t val;
         if constexpr (size == 1) {
             int8_t b = 0;
-            if (!cpuPrvMemOp(cpu, &b, addr, 1, false, st.privileged(), &fsr))
-                return cpuPrvDataAbort(cpu, addr, 1, false, fsr);
+            if (!cpuPrvXfer<FAST>(cpu, &b, addr, 1, false, st.privileged(), &fsr))
+                return failed(false);
             val = uint32_t(int32_t(b));
         } else {
             uint16_t h = 0;
-            if (!cpuPrvMemOp(cpu, &h, addr, 2, false, st.privileged(), &fsr))
-                return cpuPrvDataAbort(cpu, addr, 2, false, fsr);
+            if (!cpuPrvXfer<FAST>(cpu, &h, addr, 2, false, st.privileged(), &fsr))
+                return failed(false);
             val = SH == 3 ? uint32_t(int32_t(int16_t(h))) : h;
         }
         cpu->regs[rd] = val;  // a plain write, r15 included
@@ -326,13 +375,14 @@ static void cpuPrvArmAdrMode_3(ArmCpu* cpu, uint32_t instr, ArmStep st)
 }
 
 // Addressing mode 2: word and unsigned byte transfers.
-template <bool REG, bool P, bool U, bool B, bool W, bool L, unsigned TYPE>
-static void cpuPrvArmAdrMode_2(ArmCpu* cpu, uint32_t instr, ArmStep st)
+template <bool FAST, bool REG, bool P, bool U, bool B, bool W, bool L, unsigned TYPE>
+[[gnu::noinline]] static void cpuPrvArmAdrMode_2(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     uint32_t offset;
-    if constexpr (REG)
-        offset = cpuPrvShiftImm<TYPE>(cpu, cpu->regs[fieldRm(instr)], (instr >> 7) & 0x1F).val;
-    else
+    if constexpr (REG) {
+        bool carry;  // not used by the transfers
+        offset = cpuPrvShiftImm<TYPE>(cpu, cpu->regs[fieldRm(instr)], (instr >> 7) & 0x1F, &carry);
+    } else
         offset = instr & 0xFFF;
     if constexpr (!U)
         offset = -offset;
@@ -343,17 +393,23 @@ static void cpuPrvArmAdrMode_2(ArmCpu* cpu, uint32_t instr, ArmStep st)
     // LDRT, STRT, LDRBT, STRBT: post-indexed with W set, user permissions.
     const bool accessPriv = st.privileged() && (P || !W);
     constexpr uint_fast8_t size = B ? 1 : 4;
-    uint_fast8_t fsr;
+    uint_fast8_t fsr = 0;
+    auto failed = [&]() {
+        if constexpr (FAST)
+            cpuPrvArmAdrMode_2<false, REG, P, U, B, W, L, TYPE>(cpu, instr, st);
+        else
+            cpuPrvDataAbort(cpu, addr, size, !L, fsr);
+    };
 
     if constexpr (L) {
         uint32_t val = 0;
-        if (!cpuPrvMemOp(cpu, &val, addr, size, false, accessPriv, &fsr))
-            return cpuPrvDataAbort(cpu, addr, size, false, fsr);
+        if (!cpuPrvXfer<FAST>(cpu, &val, addr, size, false, accessPriv, &fsr))
+            return failed();
         cpuPrvSetReg(cpu, rd, val);
     } else {
         uint32_t val = cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC());
-        if (!cpuPrvMemOp(cpu, &val, addr, size, true, accessPriv, &fsr))
-            return cpuPrvDataAbort(cpu, addr, size, true, fsr);
+        if (!cpuPrvXfer<FAST>(cpu, &val, addr, size, true, accessPriv, &fsr))
+            return failed();
     }
     // After the load, so a written-back base wins over a loaded one.
     if constexpr (!P || W)
@@ -383,6 +439,28 @@ static constexpr unsigned cpuPrvPopCount16(uint32_t v)
     return (v + (v >> 8)) & 0x1F;
 }
 
+// The host address of the lowest word of a block transfer from `base`
+// (ending at `end`) when all its `count` words lie in one block that the
+// direct-access cache serves for this kind of access (see cpuPrvMemOpEx):
+// then no transfer can fault or reach a device, and they all run as host
+// copies; no two of them share a register or an address, so their order
+// does not matter. Null for everything else, which takes one access per
+// register: an empty list, a misaligned base, a transfer across blocks, a
+// miss in the cache, and a connected debugger (its watchpoints see every
+// access).
+template <bool P, bool U, bool L>
+[[gnu::always_inline]] static inline uint8_t* cpuPrvArmBlockDirect(ArmCpu* cpu, uint32_t base, uint32_t end,
+                                                                 unsigned count, bool privileged)
+{
+    if (!count)
+        return nullptr;
+    const uint32_t low = U ? base + (P ? 4 : 0) : end + (P ? 0 : 4);
+    const uint32_t high = low + 4 * (count - 1);
+    if ((low ^ high) & ~(MEM_DIRECT_BLOCK - 1))
+        return nullptr;
+    return cpuPrvDirectHit(cpu, low, 4, !L, privileged);
+}
+
 // Addressing mode 4: LDM and STM.
 template <bool P, bool U, bool S, bool W, bool L>
 static void cpuPrvArmAdrMode_4(ArmCpu* cpu, uint32_t instr, ArmStep st)
@@ -394,42 +472,62 @@ static void cpuPrvArmAdrMode_4(ArmCpu* cpu, uint32_t instr, ArmStep st)
     const bool userBank = sBit && !excReturn;
     const uint32_t base = cpuPrvGetReg(cpu, rn, st.wasT(), st.specialPC());
     constexpr uint32_t step = U ? 4 : uint32_t(-4);
-    const uint32_t end = base + step * cpuPrvPopCount16(list);
+    const unsigned count = cpuPrvPopCount16(list);
+    const uint32_t end = base + step * count;
 
     auto reg = [&](unsigned r) { return userBank ? cpuPrvUserRegPtr(cpu, r) : &cpu->regs[r]; };
-    // A base register in the list gets its old value back when an access
-    // faults. The loaded PC is held back until every access has succeeded,
-    // so a fault after it has not branched.
-    const bool baseInList = (list >> rn) & 1;
-    const uint32_t oldBase = rn == REG_NO_PC ? 0 : *reg(rn);
+    // The loaded PC is held back until every access has succeeded, so a
+    // fault after it has not branched.
     uint32_t newPC = 0;
-
-    uint32_t addr = base;
-    for (unsigned i = 0; i < 16; i++) {
-        const unsigned r = U ? i : 15 - i;
-        if (!((list >> r) & 1))
-            continue;
-        if constexpr (P)
-            addr += step;
-        uint32_t val = 0;
-        if constexpr (!L)
-            val = r == REG_NO_PC ? cpuPrvGetReg(cpu, REG_NO_PC, st.wasT(), st.specialPC()) : *reg(r);
-        uint_fast8_t fsr;
-        if (!cpuPrvMemOp(cpu, &val, addr, 4, !L, st.privileged(), &fsr)) {
-            // The base is put back in the mode that executed the instruction,
-            // before the abort switches banks.
-            if (L && baseInList && rn != REG_NO_PC)
-                *reg(rn) = oldBase;
-            return cpuPrvDataAbort(cpu, addr, 4, !L, fsr);
+    if (uint8_t* host = cpuPrvArmBlockDirect<P, U, L>(cpu, base, end, count, st.privileged())) {
+        // The lowest register pairs with the lowest address, whichever way
+        // the loop below walks.
+        for (uint32_t rest = list; rest; rest &= rest - 1, host += 4) {
+            const unsigned r = unsigned(std::countr_zero(rest));
+            uint32_t val;
+            if constexpr (L) {
+                memcpy(&val, host, 4);
+                if (r == REG_NO_PC)
+                    newPC = val;
+                else
+                    *reg(r) = val;
+            } else {
+                val = r == REG_NO_PC ? cpuPrvGetReg(cpu, REG_NO_PC, st.wasT(), st.specialPC()) : *reg(r);
+                memcpy(host, &val, 4);
+            }
         }
-        if constexpr (L) {
-            if (r == REG_NO_PC)
-                newPC = val;
-            else
-                *reg(r) = val;
+    } else {
+        // A base register in the list gets its old value back when an
+        // access faults.
+        const bool baseInList = (list >> rn) & 1;
+        const uint32_t oldBase = rn == REG_NO_PC ? 0 : *reg(rn);
+        uint32_t addr = base;
+        for (unsigned i = 0; i < 16; i++) {
+            const unsigned r = U ? i : 15 - i;
+            if (!((list >> r) & 1))
+                continue;
+            if constexpr (P)
+                addr += step;
+            uint32_t val = 0;
+            if constexpr (!L)
+                val = r == REG_NO_PC ? cpuPrvGetReg(cpu, REG_NO_PC, st.wasT(), st.specialPC()) : *reg(r);
+            uint_fast8_t fsr;
+            if (!cpuPrvMemOp(cpu, &val, addr, 4, !L, st.privileged(), &fsr)) {
+                // The base is put back in the mode that executed the
+                // instruction, before the abort switches banks.
+                if (L && baseInList && rn != REG_NO_PC)
+                    *reg(rn) = oldBase;
+                return cpuPrvDataAbort(cpu, addr, 4, !L, fsr);
+            }
+            if constexpr (L) {
+                if (r == REG_NO_PC)
+                    newPC = val;
+                else
+                    *reg(r) = val;
+            }
+            if constexpr (!P)
+                addr += step;
         }
-        if constexpr (!P)
-            addr += step;
     }
     if constexpr (W)
         cpuPrvSetReg(cpu, rn, end);
@@ -698,11 +796,11 @@ static constexpr ArmExecF cpuPrvArmDecode()
     if constexpr (group <= 0x1) {
         if constexpr ((w & 0x90) == 0x90) {
             if constexpr (w & 0x60)
-                return &cpuPrvArmAdrMode_3<P, U, B22, W, L, type>;
+                return &cpuPrvArmAdrMode_3<true, P, U, B22, W, L, type>;
             else if constexpr (group == 0x1)
                 return &cpuPrvArmSwap;
             else
-                return &cpuPrvArmMultiply;
+                return &cpuPrvArmMultiply<(w >> 21) & 7, L>;
         } else if constexpr ((w & 0x01900000) == 0x01000000)
             return &cpuPrvArmMisc;
         else if constexpr (w & 0x10)
@@ -715,12 +813,12 @@ static constexpr ArmExecF cpuPrvArmDecode()
         else
             return &cpuPrvArmDataProcessing<opcode, L, Operand2::Imm, 0>;
     } else if constexpr (group <= 0x5)
-        return &cpuPrvArmAdrMode_2<false, P, U, B22, W, L, 0>;
+        return &cpuPrvArmAdrMode_2<true, false, P, U, B22, W, L, 0>;
     else if constexpr (group <= 0x7) {
         if constexpr (w & 0x10)
             return &cpuPrvArmUndefined;
         else
-            return &cpuPrvArmAdrMode_2<true, P, U, B22, W, L, type>;
+            return &cpuPrvArmAdrMode_2<true, true, P, U, B22, W, L, type>;
     } else if constexpr (group <= 0x9)
         return &cpuPrvArmAdrMode_4<P, U, B22, W, L>;
     else if constexpr (group <= 0xB)

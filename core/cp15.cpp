@@ -50,6 +50,7 @@ static void cp15PrvControlWrite(ArmCP15* cp15, uint32_t written)
     if (changed & CR_M) {
         cp15->control ^= CR_M;
         cp15->mmuSwitchCy = MMU_SWITCH_DELAY;
+        cpuMmuSwitchArmed(cp15->cpu);
     }
 }
 

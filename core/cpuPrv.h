@@ -7,6 +7,7 @@
 #include "gdbstub.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -21,7 +22,7 @@
 // The FCSE relocates virtual addresses below 32 MB by the process ID.
 #define CPU_FCSE_LIMIT 0x02000000UL
 
-inline bool cpuPrvDebuggerAttached(const ArmCpu* cpu) { return cpu->debugStub->sock >= 0; }
+inline bool cpuPrvDebuggerAttached(const ArmCpu* cpu) { return cpu->stepChecks & CPU_CHECK_DEBUGGER; }
 
 inline uint32_t cpuPrvFcse(const ArmCpu* cpu, uint32_t va) { return va < CPU_FCSE_LIMIT ? va | cpu->pid : va; }
 
@@ -48,7 +49,7 @@ void cpuPrvSetPSRlo8(ArmCpu* cpu, uint_fast8_t val);
 // Reading a register as an instruction operand: r15 is the instruction's
 // address + 8 in ARM state and + 4 in Thumb state, where the PC-relative
 // forms (`specialPC`) also see it rounded down to a word.
-inline uint32_t cpuPrvGetReg(const ArmCpu* cpu, uint_fast8_t reg, bool wasT, bool specialPC)
+inline uint32_t cpuPrvGetReg(const ArmCpu* cpu, unsigned reg, bool wasT, bool specialPC)
 {
     if (reg != REG_NO_PC)
         return cpu->regs[reg];
@@ -70,7 +71,7 @@ inline void cpuPrvSetPC(ArmCpu* cpu, uint32_t val)
     cpu->regs[REG_NO_PC] = val & ~1u;
 }
 
-inline void cpuPrvSetReg(ArmCpu* cpu, uint_fast8_t reg, uint32_t val)
+inline void cpuPrvSetReg(ArmCpu* cpu, unsigned reg, uint32_t val)
 {
     if (reg == REG_NO_PC)
         cpuPrvSetPC(cpu, val);
@@ -98,8 +99,10 @@ bool cpuPrvMemFault(ArmCpu* cpu, uint32_t vaddr, uint_fast8_t size, bool write, 
 // a fault to a block that the bus serves straight from host memory (RAM, the
 // ROM in array mode). Reusing it is exact, without asking the MMU or the bus
 // again, because of this invariant: the entry is valid only while the bus's
-// direct generation is the one it was made under, and that generation is
-// raised by everything that could change the outcome: every TLB fill, flush
+// direct generation (read from the CPU's copy, `directGen`, which the bus's
+// directChanged call keeps current) is the one it was made under, and that
+// generation is raised by everything that could change the outcome: every
+// TLB fill, flush
 // and change of probe order, the domain, S and R settings, turning the MMU
 // on or off (a flush), and the ROM leaving or entering array mode (MMU.cpp,
 // ROM.cpp). A translation covers whole aligned blocks of 1 KB or more, so one
@@ -114,7 +117,24 @@ inline ArmCpuDirect& cpuPrvDirectEntry(ArmCpu* cpu, ArmCpuDirectKind kind, bool 
 
 inline uint64_t cpuPrvDirectKey(const ArmCpu* cpu, uint32_t mva)
 {
-    return uint64_t(cpu->mem->directGen) << 32 | (mva & ~(MEM_DIRECT_BLOCK - 1));
+    return uint64_t(cpu->directGen) << 32 | (mva & ~(MEM_DIRECT_BLOCK - 1));
+}
+
+// The direct-access cache's hit alone: the host address that serves an
+// access of `size` (at most 8) bytes at `vaddr`, or null where the access
+// must take the full road of cpuPrvMemOpEx: a connected debugger (its
+// watchpoints see every access), a misaligned address or a size that is not
+// a power of two, a miss.
+[[gnu::always_inline]] inline uint8_t* cpuPrvDirectHit(ArmCpu* cpu, uint32_t vaddr, uint_fast8_t size, bool write,
+                                                      bool priviledged)
+{
+    if (cpuPrvDebuggerAttached(cpu) || ((size - 1u) & (vaddr | size)))
+        return nullptr;
+    const uint32_t mva = cpuPrvFcse(cpu, vaddr);
+    const ArmCpuDirect& d = cpuPrvDirectEntry(cpu, write ? CPU_DIRECT_WRITE : CPU_DIRECT_READ, priviledged, mva);
+    if (d.key != cpuPrvDirectKey(cpu, mva))
+        return nullptr;
+    return d.host + (mva & (MEM_DIRECT_BLOCK - 1));
 }
 
 // After a successful translation of `mva` to `pa`: remembers the block when
@@ -143,21 +163,20 @@ bool cpuPrvMemSlow(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bo
                                                 bool write, bool priviledged, uint_fast8_t* fsrP,
                                                 uint_fast8_t memAccessFlags)
 {
+    // A hit is aligned and made without a debugger, so nothing below it
+    // would have reported or faulted.
+    if (size <= 8 && !(memAccessFlags & MEM_ACCCESS_FLAG_NOERROR)) {
+        if (uint8_t* host = cpuPrvDirectHit(cpu, vaddr, size, write, priviledged)) [[likely]] {
+            cpuPrvDirectCopy(host, buf, size, write);
+            return true;
+        }
+    }
     if (cpuPrvDebuggerAttached(cpu))
         gdbStubReportMemAccess(cpu->debugStub, vaddr, size, write);
     // No access is ever unaligned, whatever the control register's A bit
     // says; sizes that are not a power of two fail the same test.
     if ((size - 1u) & (vaddr | size))
         return cpuPrvMemFault(cpu, vaddr, size, write, fsrP, 1, memAccessFlags);
-    if (size <= 8 && !(memAccessFlags & MEM_ACCCESS_FLAG_NOERROR)) {
-        const uint32_t mva = cpuPrvFcse(cpu, vaddr);
-        const ArmCpuDirect& d =
-            cpuPrvDirectEntry(cpu, write ? CPU_DIRECT_WRITE : CPU_DIRECT_READ, priviledged, mva);
-        if (d.key == cpuPrvDirectKey(cpu, mva)) [[likely]] {
-            cpuPrvDirectCopy(d.host + (mva & (MEM_DIRECT_BLOCK - 1)), buf, size, write);
-            return true;
-        }
-    }
     return cpuPrvMemSlow(cpu, buf, vaddr, size, write, priviledged, fsrP, memAccessFlags);
 }
 
@@ -189,25 +208,49 @@ extern const std::array<ArmExecF, 4096> cpuPrvArmTable;
 // The condition-0xF space: PLD, BLX with an offset, the ...2 coprocessor forms.
 void cpuPrvArmUncond(ArmCpu* cpu, uint32_t instr, ArmStep st);
 
-inline bool cpuPrvCondPassed(const ArmCpu* cpu, unsigned cond)
+constexpr bool cpuPrvCondHolds(unsigned cond, bool N, bool Z, bool C, bool V)
 {
     switch (cond) {
-    case 0x0: return cpu->Z;
-    case 0x1: return !cpu->Z;
-    case 0x2: return cpu->C;
-    case 0x3: return !cpu->C;
-    case 0x4: return cpu->N;
-    case 0x5: return !cpu->N;
-    case 0x6: return cpu->V;
-    case 0x7: return !cpu->V;
-    case 0x8: return cpu->C && !cpu->Z;
-    case 0x9: return !cpu->C || cpu->Z;
-    case 0xA: return cpu->N == cpu->V;
-    case 0xB: return cpu->N != cpu->V;
-    case 0xC: return !cpu->Z && cpu->N == cpu->V;
-    case 0xD: return cpu->Z || cpu->N != cpu->V;
+    case 0x0: return Z;
+    case 0x1: return !Z;
+    case 0x2: return C;
+    case 0x3: return !C;
+    case 0x4: return N;
+    case 0x5: return !N;
+    case 0x6: return V;
+    case 0x7: return !V;
+    case 0x8: return C && !Z;
+    case 0x9: return !C || Z;
+    case 0xA: return N == V;
+    case 0xB: return N != V;
+    case 0xC: return !Z && N == V;
+    case 0xD: return Z || N != V;
     default: return true;
     }
+}
+
+// Bit f of entry `cond`: whether the condition holds for the flags
+// f = N | Z << 1 | C << 2 | V << 3.
+inline constexpr std::array<uint16_t, 16> cpuPrvCondTable = [] {
+    std::array<uint16_t, 16> t{};
+    for (unsigned cond = 0; cond < 16; cond++)
+        for (unsigned f = 0; f < 16; f++)
+            if (cpuPrvCondHolds(cond, f & 1, f & 2, f & 4, f & 8))
+                t[cond] |= uint16_t(1u << f);
+    return t;
+}();
+
+// Without branches: N, Z, C and V are four adjacent bools (0 or 1), read as
+// one word; the multiply gathers their low bits into bits 21 to 24 (the four
+// shifted copies never overlap, so nothing carries).
+inline bool cpuPrvCondPassed(const ArmCpu* cpu, unsigned cond)
+{
+    static_assert(offsetof(ArmCpu, Z) == offsetof(ArmCpu, N) + 1 && offsetof(ArmCpu, C) == offsetof(ArmCpu, N) + 2 &&
+                  offsetof(ArmCpu, V) == offsetof(ArmCpu, N) + 3);
+    uint32_t nzcv;
+    memcpy(&nzcv, &cpu->N, 4);
+    const unsigned flags = ((nzcv * 0x00204081u) >> 21) & 0xF;
+    return (cpuPrvCondTable[cond] >> flags) & 1;
 }
 
 // Executes one ARM instruction, or one Thumb instruction re-encoded as ARM

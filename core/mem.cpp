@@ -58,13 +58,13 @@ uint8_t* memDirectBlock(ArmMem* mem, uint32_t pa, bool write)
 
 void memDirectChanged(ArmMem* mem)
 {
-    if (mem->directChanged)
-        mem->directChanged(mem->directWrapData);
     if (!++mem->directGen) {
         mem->directGen = 1;
         if (mem->directWrap)
             mem->directWrap(mem->directWrapData);
     }
+    if (mem->directChanged)
+        mem->directChanged(mem->directWrapData);
 }
 
 bool memAccess(ArmMem* mem, uint32_t addr, uint_fast8_t size, uint_fast8_t accessType, void* buf)

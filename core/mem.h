@@ -38,8 +38,9 @@ struct ArmMem {
     // Never 0; when it wraps, `directWrap` is called to forget everything.
     uint32_t directGen;
     void (*directWrap)(void* data);
-    // Called on every raise of the generation, for what the CPU keeps
-    // without a generation of its own (its fetch window).
+    // Called after every raise of the generation (and after the wrap's
+    // call), for what the CPU keeps without a generation of its own (its
+    // fetch window) and for its copy of the generation.
     void (*directChanged)(void* data);
     void* directWrapData;
 };

@@ -20,9 +20,9 @@ constexpr uint32_t signExtend(uint32_t v, unsigned bits)
 // executor counts it in halfwords.
 constexpr uint32_t branchOffset(uint32_t imm, unsigned bits) { return signExtend(imm, bits) & 0x00FFFFFF; }
 
-constexpr ThumbOp arm(uint32_t word) { return {word, ThumbKind::Arm, 0, 0, 0}; }
-constexpr ThumbOp armPcRel(uint32_t word) { return {word, ThumbKind::ArmPcRel, 0, 0, 0}; }
-constexpr ThumbOp direct(ThumbKind kind, uint32_t word) { return {word, kind, 0, 0, 0}; }
+constexpr ThumbOp arm(uint32_t word) { return thumbArmOp(word, false); }
+constexpr ThumbOp armPcRel(uint32_t word) { return thumbArmOp(word, true); }
+constexpr ThumbOp direct(ThumbKind kind, uint32_t word) { return thumbDirectOp(kind, word); }
 
 // Encodings Thumb leaves unallocated on ARMv5TE. They become words from ARM's
 // permanently undefined space (cond AL, bits 27-20 = 0x7F, bits 7-4 = 0xF)
@@ -84,11 +84,11 @@ constexpr ThumbOp decodeHighReg(uint32_t t)
     const uint8_t rm = uint8_t((t >> 3) & 0xF);
     switch ((t >> 8) & 3) {
     case 0:
-        return {0, ThumbKind::AddHigh, rd, rm, 0};
+        return thumbDirectOp(ThumbKind::AddHigh, 0, rd, rm);
     case 1:
         return arm(0xE1500000 | Rn(rd) | rm);
     case 2:
-        return {0, ThumbKind::MovHigh, rd, rm, 0};
+        return thumbDirectOp(ThumbKind::MovHigh, 0, rd, rm);
     default: {
         // BX and BLX (bit 7) as their ARM forms. The ARM executor reads the
         // target before it writes r14, so BLX r14 returns to the old r14.

@@ -7,11 +7,12 @@
 // reads as the Thumb instruction's address + 4, return addresses are + 2).
 // What ARM has no equivalent for is executed by the step itself:
 //
-//   Arm        cpuPrvExecInstr(cpu, op.word, true, privileged, false)
-//   ArmPcRel   cpuPrvExecInstr(cpu, op.word, true, privileged, true)
-//              (LDR Rd, [PC, #n], ADD Rd, PC, #n and BX/BLX PC: r15 reads
-//              rounded down to a multiple of 4)
-//   AddHigh    v = Rd + Rm, MovHigh: v = Rm (op.rd, op.rm are r0-r15, r15
+//   Arm        the ARM table's handler of op.word (op.armIndex), wasT set
+//   ArmPcRel   the same with specialPC (LDR Rd, [PC, #n], ADD Rd, PC, #n
+//              and BX/BLX PC: r15 reads rounded down to a multiple of 4)
+//   ArmCond    cpuPrvExecInstr(cpu, op.word, true, privileged, false): the
+//              conditional branches, through the condition test
+//   AddHigh    v = Rd + Rm, MovHigh: v = Rm (op.rd(), op.rm() are r0-r15, r15
 //              reads as the address + 4, no flags); Rd = r15 writes v | 1
 //              through cpuPrvSetPC, so the state stays Thumb
 //   BlPrefix   r14 = regs[15] + op.word      (regs[15] already advanced by 2)
@@ -29,19 +30,39 @@
 #include <array>
 #include <cstdint>
 
-// Arm and ArmPcRel come first, so `kind <= ArmPcRel` selects the ARM executor
-// and `kind == ArmPcRel` is its specialPC argument.
-enum class ThumbKind : uint8_t { Arm = 0, ArmPcRel = 1, AddHigh, MovHigh, BlPrefix, BlSuffix, BlxSuffix };
+// The kinds that run through the ARM executor come first, so that
+// `kind <= ArmCond` selects it. Arm and ArmPcRel are unconditional and run
+// straight from the ARM table (`armIndex`); ArmPcRel is its specialPC form.
+// ArmCond (the conditional branches) takes the executor's condition test.
+enum class ThumbKind : uint8_t { Arm = 0, ArmPcRel = 1, ArmCond, AddHigh, MovHigh, BlPrefix, BlSuffix, BlxSuffix };
 
 struct ThumbOp {
-    uint32_t word;  // the ARM word (Arm, ArmPcRel) or the branch addend (Bl*)
+    uint32_t word;      // the ARM word (Arm*), or the branch addend (Bl*)
+    uint16_t armIndex;  // Arm*: the word's index in the ARM table; else 0
     ThumbKind kind;
-    uint8_t rd, rm;  // AddHigh, MovHigh only; 0 otherwise
-    uint8_t unused;
+    uint8_t regs;       // AddHigh, MovHigh: rd in bits 3-0, rm in bits 7-4; else 0
 
+    constexpr unsigned rd() const { return regs & 0xF; }
+    constexpr unsigned rm() const { return regs >> 4; }
     bool operator==(const ThumbOp&) const = default;
 };
 
 static_assert(sizeof(ThumbOp) == 8, "one table entry is one 8-byte load");
+
+// The index of an ARM word in the ARM executor's table: bits 27-20, 7-4.
+constexpr uint16_t thumbArmIndex(uint32_t word) { return uint16_t(((word >> 16) & 0xFF0) | ((word >> 4) & 0xF)); }
+
+// An entry run as the ARM word `word`: conditional unless its condition is AL.
+constexpr ThumbOp thumbArmOp(uint32_t word, bool pcRel)
+{
+    const ThumbKind kind = word >> 28 != 0xE ? ThumbKind::ArmCond : pcRel ? ThumbKind::ArmPcRel : ThumbKind::Arm;
+    return {word, thumbArmIndex(word), kind, 0};
+}
+
+// An entry the Thumb step executes itself.
+constexpr ThumbOp thumbDirectOp(ThumbKind kind, uint32_t word, unsigned rd = 0, unsigned rm = 0)
+{
+    return {word, 0, kind, uint8_t(rd | rm << 4)};
+}
 
 extern const std::array<ThumbOp, 0x10000> thumbOps;

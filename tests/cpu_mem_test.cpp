@@ -155,45 +155,53 @@ TEST(CpuLoadStore, UserFormsUseUserPermissions)
     EXPECT_EQ(m.cpu->cp15->FAR, RAM + 0x100);
 }
 
+// Each test of this group runs its transfers twice on one machine: the
+// second time their blocks are in the direct-access cache, where a transfer
+// that lies wholly in one block runs as host copies.
+constexpr const char* kPass[] = {"first run", "block cached"};
+
 TEST(CpuBlockTransfer, BaseWriteBackAndOrder)
 {
     GuestMachine m("cpu_mem");
-    fillRam(m, RAM + 0x100, {0x10, 0x20, 0x30, 0x40});
+    for (const char* pass : kPass) {
+        SCOPED_TRACE(pass);
+        fillRam(m, RAM + 0x100, {0x10, 0x20, 0x30, 0x40});
 
-    m.setReg(0, RAM + 0x100);
-    m.runFrom("ldmia_wb_base_in_list");
-    EXPECT_EQ(m.reg(0), RAM + 0x108);  // write-back wins over the loaded 0x10
-    EXPECT_EQ(m.reg(1), 0x20u);
+        m.setReg(0, RAM + 0x100);
+        m.runFrom("ldmia_wb_base_in_list");
+        EXPECT_EQ(m.reg(0), RAM + 0x108);  // write-back wins over the loaded 0x10
+        EXPECT_EQ(m.reg(1), 0x20u);
 
-    m.setReg(0, RAM + 0x100);
-    m.runFrom("ldmib_");
-    EXPECT_EQ(m.reg(1), 0x20u);
-    EXPECT_EQ(m.reg(2), 0x30u);
+        m.setReg(0, RAM + 0x100);
+        m.runFrom("ldmib_");
+        EXPECT_EQ(m.reg(1), 0x20u);
+        EXPECT_EQ(m.reg(2), 0x30u);
 
-    m.setReg(0, RAM + 0x10C);
-    m.runFrom("ldmda_");  // lowest register from the lowest address
-    EXPECT_EQ(m.reg(1), 0x30u);
-    EXPECT_EQ(m.reg(2), 0x40u);
+        m.setReg(0, RAM + 0x10C);
+        m.runFrom("ldmda_");  // lowest register from the lowest address
+        EXPECT_EQ(m.reg(1), 0x30u);
+        EXPECT_EQ(m.reg(2), 0x40u);
 
-    m.setReg(0, RAM + 0x200);
-    m.setReg(1, 0x1111);
-    m.runFrom("stmia_wb_base_in_list");
-    EXPECT_EQ(m.read32(RAM + 0x200), RAM + 0x200);  // the base as it was
-    EXPECT_EQ(m.reg(0), RAM + 0x208);
+        m.setReg(0, RAM + 0x200);
+        m.setReg(1, 0x1111);
+        m.runFrom("stmia_wb_base_in_list");
+        EXPECT_EQ(m.read32(RAM + 0x200), RAM + 0x200);  // the base as it was
+        EXPECT_EQ(m.reg(0), RAM + 0x208);
 
-    m.setReg(0, RAM + 0x300);
-    m.runFrom("ldmia_empty_wb");
-    EXPECT_EQ(m.reg(0), RAM + 0x300);
+        m.setReg(0, RAM + 0x300);
+        m.runFrom("ldmia_empty_wb");
+        EXPECT_EQ(m.reg(0), RAM + 0x300);
 
-    for (unsigned r = 0; r < 4; r++)
-        m.setReg(r, 0xA0 + r);
-    m.setReg(14, 0xEE);
-    m.setReg(13, RAM + 0x400);
-    m.runFrom("push_");
-    EXPECT_EQ(m.reg(13), RAM + 0x400 - 20);
-    const uint32_t want[] = {0xA0, 0xA1, 0xA2, 0xA3, 0xEE};
-    for (unsigned i = 0; i < 5; i++)
-        EXPECT_EQ(m.read32(RAM + 0x400 - 20 + 4 * i), want[i]) << i;
+        for (unsigned r = 0; r < 4; r++)
+            m.setReg(r, 0xA0 + r);
+        m.setReg(14, 0xEE);
+        m.setReg(13, RAM + 0x400);
+        m.runFrom("push_");
+        EXPECT_EQ(m.reg(13), RAM + 0x400 - 20);
+        const uint32_t want[] = {0xA0, 0xA1, 0xA2, 0xA3, 0xEE};
+        for (unsigned i = 0; i < 5; i++)
+            EXPECT_EQ(m.read32(RAM + 0x400 - 20 + 4 * i), want[i]) << i;
+    }
 }
 
 TEST(CpuBlockTransfer, ExceptionReturnWritesBackFirst)
@@ -213,23 +221,26 @@ TEST(CpuBlockTransfer, ExceptionReturnWritesBackFirst)
 TEST(CpuBlockTransfer, SBitReachesUserRegisters)
 {
     GuestMachine m("cpu_mem");
-    m.setReg(16, 0xD0);  // USR: set the user r13, r14
-    m.setReg(13, 0x1313);
-    m.setReg(14, 0x1414);
-    m.setReg(16, 0xD2);  // IRQ
-    m.setReg(13, 0xAAAA);
-    m.setReg(14, 0xBBBB);
-    m.setReg(0, RAM + 0x100);
-    m.runFrom("stm_user");
-    EXPECT_EQ(m.read32(RAM + 0x100), 0x1313u);
-    EXPECT_EQ(m.read32(RAM + 0x104), 0x1414u);
+    for (const char* pass : kPass) {
+        SCOPED_TRACE(pass);
+        m.setReg(16, 0xD0);  // USR: set the user r13, r14
+        m.setReg(13, 0x1313);
+        m.setReg(14, 0x1414);
+        m.setReg(16, 0xD2);  // IRQ
+        m.setReg(13, 0xAAAA);
+        m.setReg(14, 0xBBBB);
+        m.setReg(0, RAM + 0x100);
+        m.runFrom("stm_user");
+        EXPECT_EQ(m.read32(RAM + 0x100), 0x1313u);
+        EXPECT_EQ(m.read32(RAM + 0x104), 0x1414u);
 
-    fillRam(m, RAM + 0x200, {0x2323, 0x2424});
-    m.setReg(0, RAM + 0x200);
-    m.runFrom("ldm_user");
-    EXPECT_EQ(m.reg(13), 0xAAAAu);  // IRQ's own are untouched
-    EXPECT_EQ(m.cpu->bank_usr.R13, 0x2323u);
-    EXPECT_EQ(m.cpu->bank_usr.R14, 0x2424u);
+        fillRam(m, RAM + 0x200, {0x2323, 0x2424});
+        m.setReg(0, RAM + 0x200);
+        m.runFrom("ldm_user");
+        EXPECT_EQ(m.reg(13), 0xAAAAu);  // IRQ's own are untouched
+        EXPECT_EQ(m.cpu->bank_usr.R13, 0x2323u);
+        EXPECT_EQ(m.cpu->bank_usr.R14, 0x2424u);
+    }
 
     GuestMachine f("cpu_mem");
     for (unsigned r = 8; r <= 12; r++)
@@ -248,18 +259,21 @@ TEST(CpuBlockTransfer, FaultMidwayKeepsEarlierLoadsAndRestoresBase)
     GuestMachine m("cpu_mem");
     mapSections(m, 3);
     const uint32_t end = RAM + 0x100000;  // the next MB is unmapped
-    fillRam(m, end - 8, {0x1111, 0x2222});
-    for (unsigned r = 2; r <= 4; r++)
-        m.setReg(r, 0xC0 + r);
-    m.setReg(1, end - 8);
-    stderrOf([&] { m.runFrom("ldm_faults_3rd"); });
-    EXPECT_EQ(m.reg(15), m.sym("vec_dabt"));
-    EXPECT_EQ(m.cpu->cp15->FAR, end);
-    EXPECT_EQ(m.cpu->cp15->FSR, 5u);
-    EXPECT_EQ(m.reg(1), end - 8);  // loaded, then put back
-    EXPECT_EQ(m.reg(2), 0x2222u);
-    EXPECT_EQ(m.reg(3), 0xC3u);
-    EXPECT_EQ(m.reg(4), 0xC4u);
+    for (const char* pass : kPass) {
+        SCOPED_TRACE(pass);  // the words below the next MB cached, not the next MB
+        fillRam(m, end - 8, {0x1111, 0x2222});
+        for (unsigned r = 2; r <= 4; r++)
+            m.setReg(r, 0xC0 + r);
+        m.setReg(1, end - 8);
+        stderrOf([&] { m.runFrom("ldm_faults_3rd"); });
+        EXPECT_EQ(m.reg(15), m.sym("vec_dabt"));
+        EXPECT_EQ(m.cpu->cp15->FAR, end);
+        EXPECT_EQ(m.cpu->cp15->FSR, 5u);
+        EXPECT_EQ(m.reg(1), end - 8);  // loaded, then put back
+        EXPECT_EQ(m.reg(2), 0x2222u);
+        EXPECT_EQ(m.reg(3), 0xC3u);
+        EXPECT_EQ(m.reg(4), 0xC4u);
+    }
 
     GuestMachine w("cpu_mem");
     mapSections(w, 3);

@@ -70,9 +70,9 @@ uint32_t udf(uint32_t imm16) { return AL << 28 | 0x7F << 20 | (imm16 >> 4) << 8 
 
 int32_t sext(uint32_t v, unsigned bits) { return int32_t(v << (32 - bits)) >> (32 - bits); }
 
-ThumbOp arm(uint32_t w) { return {w, ThumbKind::Arm, 0, 0, 0}; }
-ThumbOp armPcRel(uint32_t w) { return {w, ThumbKind::ArmPcRel, 0, 0, 0}; }
-ThumbOp direct(ThumbKind k, uint32_t w, uint8_t rd = 0, uint8_t rm = 0) { return {w, k, rd, rm, 0}; }
+ThumbOp arm(uint32_t w) { return thumbArmOp(w, false); }
+ThumbOp armPcRel(uint32_t w) { return thumbArmOp(w, true); }
+ThumbOp direct(ThumbKind k, uint32_t w, uint8_t rd = 0, uint8_t rm = 0) { return thumbDirectOp(k, w, rd, rm); }
 
 // ---- Thumb encoding patterns ----
 
@@ -235,7 +235,8 @@ const Encoding thumbSet[] = {
 std::string describe(const ThumbOp& op)
 {
     char buf[64];
-    snprintf(buf, sizeof buf, "{0x%08x, kind %d, rd %u, rm %u}", op.word, int(op.kind), op.rd, op.rm);
+    snprintf(buf, sizeof buf, "{0x%08x, index 0x%03x, kind %d, rd %u, rm %u}", op.word, op.armIndex, int(op.kind), op.rd(),
+             op.rm());
     return buf;
 }
 
@@ -338,7 +339,7 @@ TEST(ThumbDecode, AgreesWithTheAssembler)
         memcpy(&t, &image[at], 2);
         memcpy(&want, &image[at + 4], 4);
         const ThumbOp op = thumbOps[t];
-        EXPECT_TRUE(op.kind == ThumbKind::Arm || op.kind == ThumbKind::ArmPcRel) << std::hex << t;
+        EXPECT_LE(op.kind, ThumbKind::ArmCond) << std::hex << t;
         EXPECT_EQ(op.word, want) << "record " << at / 8 << ": Thumb 0x" << std::hex << t;
     }
 }

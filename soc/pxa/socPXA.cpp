@@ -252,6 +252,7 @@ void socRun(SoC* soc)
     // The schedule is masks of the counter's low bits, so it runs on unchanged
     // when the counter wraps.
     uint32_t cycles = 0;
+    ArmCpu* const cpu = soc->cpu;
 #ifdef ORVEX_REPORT_TURNS
     signal(SIGABRT, socPrvReportTurns);
 #endif
@@ -283,6 +284,6 @@ void socRun(SoC* soc)
             if (!(cycles & PERIOD_HOST_EVENT))
                 socPrvHostEvent(soc);
         }
-        cpuCycle(soc->cpu);
+        cpuCycle(cpu);
     }
 }
