@@ -3,6 +3,7 @@
 // debug-print hook watches.
 #include "child.h"
 #include "guest.h"
+#include "pen_demo.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -16,6 +17,12 @@ TEST(X3Program, RomSeesTheBoardAndThePrintHookShowsItsOutput)
     EXPECT_NE(r.err.find("x3 gpio 00000023 flash ffffffff sd 2600 codec 574d bmon 46c9\n"), std::string::npos)
         << r.err;
     EXPECT_EQ(r.signal, 0) << r.err;
+}
+
+TEST(X3Program, DemoDrawsTheMarkerWhereTheMouseTouchedAndReportsTheCodecsReading)
+{
+    expectPenDemoTouched(
+        {X3_PROGRAM, "orvex-x3-demo", 240, 320, 100, 200, "stylus at 100,200 (panel 2430,1664)", false});
 }
 
 }  // namespace
