@@ -2,6 +2,7 @@
 // the AD7873's battery conversion, the chips on the bus and its memories.
 #include "child.h"
 #include "guest.h"
+#include "pen_demo.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -15,6 +16,12 @@ TEST(TG50Program, RomSeesTheBoard)
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.signal, 0) << r.err;
+}
+
+TEST(TG50Program, DemoDrawsTheMarkerWhereTheMouseTouchedAndReportsTheAdcsReading)
+{
+    expectPenDemoTouched(
+        {TG50_PROGRAM, "orvex-tg50-demo", 320, 320, 100, 200, "stylus at 100,200 (panel 2200,1200)", false});
 }
 
 }  // namespace
