@@ -2,6 +2,7 @@
 // TSC2101's battery conversion and the SD host, with and without an SD image.
 #include "child.h"
 #include "guest.h"
+#include "pen_demo.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -27,6 +28,12 @@ TEST(T3Program, RomSeesTheBoardWithAndWithoutAnSdCard)
         EXPECT_NE(r.err.find(c.report), std::string::npos) << r.err;
         EXPECT_EQ(r.signal, 0) << r.err;
     }
+}
+
+TEST(T3Program, DemoDrawsTheMarkerWhereTheMouseTouchedAndReportsTheTouchChipsReading)
+{
+    expectPenDemoTouched(
+        {T3_PROGRAM, "orvex-t3-demo", 320, 480, 100, 200, "stylus at 100,200 (panel 2643,2273)", false});
 }
 
 }  // namespace
