@@ -22,7 +22,7 @@ TEST(T3Program, RomSeesTheBoardWithAndWithoutAnSdCard)
         {{"-s", sd}, "t3 gpio 0000500a bat 0a7e sd 2500\n"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> argv = {T3_PROGRAM, "-r", guestPath("t3_board_rom")};
+        std::vector<std::string> argv = {PROGRAM, "-r", guestPath("t3_board_rom")};
         argv.insert(argv.end(), c.extra.begin(), c.extra.end());
         const ChildResult r = runChild(argv, kHeadlessSdl, 30, "t3 gpio");
         EXPECT_NE(r.err.find(c.report), std::string::npos) << r.err;
@@ -33,7 +33,7 @@ TEST(T3Program, RomSeesTheBoardWithAndWithoutAnSdCard)
 TEST(T3Program, DemoDrawsTheMarkerWhereTheMouseTouchedAndReportsTheTouchChipsReading)
 {
     expectPenDemoTouched(
-        {T3_PROGRAM, "orvex-t3-demo", 320, 480, 100, 200, "stylus at 100,200 (panel 2643,2273)", false});
+        {PROGRAM, "orvex-t3-demo", 320, 480, 100, 200, "stylus at 100,200 (panel 2643,2273)", false});
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 TEST(TG50Program, RomSeesTheBoard)
 {
-    const ChildResult r = runChild({TG50_PROGRAM, "-r", guestPath("tg50_board_rom")}, kHeadlessSdl, 30, "tg50 gpio");
+    const ChildResult r = runChild({PROGRAM, "-r", guestPath("tg50_board_rom")}, kHeadlessSdl, 30, "tg50 gpio");
     EXPECT_NE(r.err.find("tg50 gpio 0000648b bat 6b8 uc 4741 ms 4455 ram 12345678 sram 5a5a0001\n"),
               std::string::npos)
         << r.err;
@@ -21,7 +21,7 @@ TEST(TG50Program, RomSeesTheBoard)
 TEST(TG50Program, DemoDrawsTheMarkerWhereTheMouseTouchedAndReportsTheAdcsReading)
 {
     expectPenDemoTouched(
-        {TG50_PROGRAM, "orvex-tg50-demo", 320, 320, 100, 200, "stylus at 100,200 (panel 2200,1200)", false});
+        {PROGRAM, "orvex-tg50-demo", 320, 320, 100, 200, "stylus at 100,200 (panel 2200,1200)", false});
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 
 TEST(X3Program, RomSeesTheBoardAndThePrintHookShowsItsOutput)
 {
-    const ChildResult r = runChild({X3_PROGRAM, "-r", guestPath("x3_board_rom")}, kHeadlessSdl, 30, "x3 gpio");
+    const ChildResult r = runChild({PROGRAM, "-r", guestPath("x3_board_rom")}, kHeadlessSdl, 30, "x3 gpio");
     EXPECT_NE(r.err.find("axim hook 3\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("x3 gpio 00000023 flash ffffffff sd 2600 codec 574d bmon 46c9\n"), std::string::npos)
         << r.err;
@@ -22,7 +22,7 @@ TEST(X3Program, RomSeesTheBoardAndThePrintHookShowsItsOutput)
 TEST(X3Program, DemoDrawsTheMarkerWhereTheMouseTouchedAndReportsTheCodecsReading)
 {
     expectPenDemoTouched(
-        {X3_PROGRAM, "orvex-x3-demo", 240, 320, 100, 200, "stylus at 100,200 (panel 2430,1664)", false});
+        {PROGRAM, "orvex-x3-demo", 240, 320, 100, 200, "stylus at 100,200 (panel 2430,1664)", false});
 }
 
 }  // namespace

@@ -11,14 +11,14 @@ namespace {
 
 TEST(Z72Program, PrintHookShowsTheRomsDebugOutput)
 {
-    const ChildResult r = runChild({Z72_PROGRAM, "-r", guestPath("z72_printf_rom")}, kHeadlessSdl, 30, "ran\n");
+    const ChildResult r = runChild({PROGRAM, "-r", guestPath("z72_printf_rom")}, kHeadlessSdl, 30, "ran\n");
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_NE(r.err.find("hook 72\nran\n"), std::string::npos) << r.err;
 }
 
 TEST(Z72Program, DemoDrawsTheMarkerWhereTheMouseTouchedAndReportsTheCodecsReading)
 {
-    expectPenDemoTouched({Z72_PROGRAM, "orvex-z72-demo", 320, 320, 100, 200, "stylus at 100,200 (panel 1220,2200)"});
+    expectPenDemoTouched({PROGRAM, "orvex-z72-demo", 320, 320, 100, 200, "stylus at 100,200 (panel 1220,2200)"});
 }
 
 }  // namespace
