@@ -22,7 +22,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb.sh"
 xvfb_need Xvfb xwd xdotool
 xvfb_start
 xvfb_run_program "$prog" "${boot[@]}"
-await xdotool search --onlyvisible --name '^Orvex$' >"$work/window" || { echo "no window" >&2; exit 5; }
+window_or_exit() {
+  kill -0 "$prog_pid" 2>/dev/null || { echo "the program ended before it showed a window" >&2; exit 5; }
+  xdotool search --onlyvisible --name '^Orvex$' >"$work/window"
+}
+await window_or_exit || { echo "no window" >&2; exit 5; }
 # SDL maps its window, unmaps it and maps it again while it sets it up, and
 # may replace a first window it made; a press in between reaches no window or
 # names one that is gone. So the window is looked up again for every press,
