@@ -133,6 +133,11 @@ void devicePeriodic(uint32_t cycles)
         wm9705periodic(mWM9705);
 }
 
+uint32_t devicePeriodicMask(void)
+{
+    return PERIOD_CODEC;
+}
+
 // Right of or below the panel the mapping goes negative, which lifts the pen.
 void deviceTouch(int x, int y)
 {

@@ -97,6 +97,11 @@ void devicePeriodic(uint32_t cycles)
         directNandPeriodic(mNand);
 }
 
+uint32_t devicePeriodicMask(void)
+{
+    return BOARD_PERIOD_CODEC & BOARD_PERIOD_NAND;
+}
+
 void deviceTouch(int x, int y)
 {
     wm9712LsetPen(mWM9712L, boardPanelX(kPanel, x), boardPanelY(kPanel, y), BOARD_PEN_PRESSURE);

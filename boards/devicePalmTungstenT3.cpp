@@ -109,6 +109,11 @@ void devicePeriodic(uint32_t cycles)
         tsc210xPeriodic(mTsc2101);
 }
 
+uint32_t devicePeriodicMask(void)
+{
+    return PERIOD_TSC;
+}
+
 void deviceTouch(int x, int y)
 {
     const int16_t panelX = boardPanelOf(x, (TOUCH_X_RIGHT - int64_t(x)) * TOUCH_X_MUL / TOUCH_X_DIV + TOUCH_X_OFFSET);

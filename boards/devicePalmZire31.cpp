@@ -71,6 +71,11 @@ void devicePeriodic(uint32_t cycles)
         wm9712Lperiodic(mWM9712L);
 }
 
+uint32_t devicePeriodicMask(void)
+{
+    return BOARD_PERIOD_CODEC;
+}
+
 void deviceTouch(int x, int y)
 {
     wm9712LsetPen(mWM9712L, boardPanelX(kPanel, x), boardPanelY(kPanel, y), BOARD_PEN_PRESSURE);

@@ -108,6 +108,11 @@ void devicePeriodic(uint32_t cycles)
         ad7873Periodic(mAd7873);
 }
 
+uint32_t devicePeriodicMask(void)
+{
+    return PERIOD_ADC;
+}
+
 void deviceTouch(int x, int y)
 {
     if (x < 0 || y < 0) {

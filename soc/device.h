@@ -1,5 +1,6 @@
 // The seam between the core, the SoC family and the board: every board file
-// implements these eight entry points.
+// implements these eight entry points, a PXA board one more
+// (devicePeriodicMask).
 #pragma once
 
 #include "ROM.h"
@@ -45,5 +46,8 @@ enum RomChipType deviceGetRomMemType(void);
 bool deviceHasGrafArea(void);
 void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE* nandFile);
 void devicePeriodic(uint32_t cycles);
+// PXA boards: devicePeriodic has work only on turns whose counter has these
+// bits clear (0: on any turn); the run loop may leave out its other calls.
+uint32_t devicePeriodicMask(void);
 void deviceTouch(int x, int y);
 void deviceKey(uint32_t key, bool down);

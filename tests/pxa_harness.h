@@ -18,9 +18,10 @@ SoC* pxaBoot(uint8_t rev, const std::string& guest = "");
 // Runs socRun until stop(n) answers true at the board's turn n (after the
 // units of that turn, before its instruction: n - 1 instructions have run).
 // Returns n; fails the test and returns 0 when maxTurns pass first.
-uint32_t pxaRunUntil(SoC* soc, uint32_t maxTurns, const std::function<bool(uint32_t)>& stop);
+uint32_t pxaRunUntil(SoC* soc, uint32_t maxTurns, const std::function<bool(uint32_t)>& stop,
+                     uint32_t boardMask = 0);
 // Runs until the guest marks its mailbox done.
-uint32_t pxaRunGuest(SoC* soc, uint32_t maxTurns);
+uint32_t pxaRunGuest(SoC* soc, uint32_t maxTurns, uint32_t boardMask = 0);
 uint32_t pxaMailbox(SoC* soc, unsigned word);
 
 // Bus accesses as a bus master makes them; a refused one fails the test.

@@ -65,6 +65,11 @@ void devicePeriodic(uint32_t cycles)
         exit(0);
 }
 
+uint32_t devicePeriodicMask(void)
+{
+    return POLL_PERIOD;
+}
+
 void deviceTouch(int, int) {}
 
 void deviceKey(uint32_t, bool) {}

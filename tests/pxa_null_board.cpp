@@ -39,6 +39,11 @@ void devicePeriodic(uint32_t cycles)
         nullBoard.periodic(cycles);
 }
 
+uint32_t devicePeriodicMask(void)
+{
+    return nullBoard.periodicMask;
+}
+
 void deviceTouch(int x, int y)
 {
     if (nullBoard.touch)

@@ -108,6 +108,50 @@ TEST_F(PxaRunLoop, HostEventsReachTheBoardAndThenTheKeypad)
     EXPECT_EQ(keyPin(), 1u);
 }
 
+// A board whose hook has work only every 8th or 256th turn: the turns in
+// between run the CPU alone, but every unit and the hook still see the same
+// turn and the same instruction count as when the hook runs on every turn.
+TEST_F(PxaRunLoop, BoardWithSparseWorkSeesTheSameTurns)
+{
+    for (uint32_t mask : {0x7u, 0xFFu}) {
+        SCOPED_TRACE("board mask " + std::to_string(mask));
+        SoC* soc = pxaBoot(0, "pxa_count");
+        unsigned calls = 0, wrongTurn = 0, wrongTimer = 0, wrongCpu = 0;
+        pxaRunUntil(
+            soc, COUNTED_TURNS + 1,
+            [&](uint32_t n) {
+                calls++;
+                wrongTurn += (n & mask) != 0;
+                wrongTimer += pxaRead(soc, OSCR) != n / 8;
+                wrongCpu += soc->cpu->regs[4] != n - 1;
+                return n + mask >= COUNTED_TURNS;
+            },
+            mask);
+        EXPECT_EQ(calls, COUNTED_TURNS / (mask + 1)) << "the turns that are multiples of mask + 1";
+        EXPECT_EQ(wrongTurn, 0u);
+        EXPECT_EQ(wrongTimer, 0u);
+        EXPECT_EQ(wrongCpu, 0u);
+    }
+}
+
+// Guests whose results hang on the exact turn of a timer tick, an interrupt,
+// a DMA or display step end with the same mailbox whichever turns the board's
+// hook is called on.
+TEST_F(PxaRunLoop, GuestsRunAlikeWithABoardOfSparseWork)
+{
+    for (const char* guest : {"pxa_timer_irq", "pxa_fiq_steer", "pxa_dma_chain", "pxa_lcd_irqs", "pxa_rtc"}) {
+        SCOPED_TRACE(guest);
+        std::vector<uint32_t> mailbox[2];
+        for (uint32_t mask : {0u, 0x7FFu}) {
+            SoC* soc = pxaBoot(0, guest);
+            ASSERT_NE(pxaRunGuest(soc, 1u << 25, mask), 0u);
+            for (unsigned w = 1; w < 16; w++)
+                mailbox[mask != 0].push_back(pxaMailbox(soc, w));
+        }
+        EXPECT_EQ(mailbox[0], mailbox[1]);
+    }
+}
+
 TEST_F(PxaRunLoop, QuitEventEndsTheProgramQuietly)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -47,9 +47,10 @@ SoC* boardBootWithSd(uint32_t sdSectors, FILE* nandFile)
     return socInit(nullptr, nullptr, 0, sdSectors, sdNoSector, sdNoSectorW, nandFile, -1, deviceGetSocRev());
 }
 
-uint32_t harnessRunUntil(SoC* soc, uint32_t maxTurns, const std::function<bool(uint32_t)>& stop)
+uint32_t harnessRunUntil(SoC* soc, uint32_t maxTurns, const std::function<bool(uint32_t)>& stop,
+                         uint32_t boardMask)
 {
-    nullBoard.periodicMask = 0;
+    nullBoard.periodicMask = boardMask;
     nullBoard.periodic = [&](uint32_t n) {
         if (stop(n))
             throw RunStop{n};

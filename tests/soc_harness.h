@@ -30,8 +30,11 @@ SoC* harnessBoot(uint8_t rev, const std::string& guest);
 SoC* boardBootWithSd(uint32_t sdSectors, FILE* nandFile = nullptr);
 // Runs socRun until stop(n) answers true at the board's turn n (after the
 // units of that turn, before its instruction: n - 1 instructions have run).
-// Returns n; fails the test and returns 0 when maxTurns pass first.
-uint32_t harnessRunUntil(SoC* soc, uint32_t maxTurns, const std::function<bool(uint32_t)>& stop);
+// Returns n; fails the test and returns 0 when maxTurns pass first. The
+// board's hook has work only on turns with the bits of `boardMask` clear, and
+// stop sees only those.
+uint32_t harnessRunUntil(SoC* soc, uint32_t maxTurns, const std::function<bool(uint32_t)>& stop,
+                         uint32_t boardMask = 0);
 
 // An access that may be refused: returns what the bus answered, without
 // stopping the emulation.

@@ -247,6 +247,15 @@ static void socPrvUartProcess(SoC* soc)
             socUartProcess(uart);
 }
 
+// A turn of nothing but the instruction (see socRun).
+static inline void socPrvCpuTurn(ArmCpu* cpu)
+{
+#ifdef ORVEX_REPORT_TURNS
+    mTurns++;
+#endif
+    cpuCycle(cpu);
+}
+
 void socRun(SoC* soc)
 {
     // The schedule is masks of the counter's low bits, so it runs on unchanged
@@ -256,15 +265,24 @@ void socRun(SoC* soc)
 #ifdef ORVEX_REPORT_TURNS
     signal(SIGABRT, socPrvReportTurns);
 #endif
+    // Every unit's period is a multiple of the timer's, so the turns between
+    // two timer ticks run no unit, and none of the board's hook either when
+    // the board has work only on turns where the low bits of its mask are
+    // clear. Those turns run the CPU alone, back to back: the trailing ones
+    // of the two masks are the number of such turns before each full one.
+    const uint32_t common = PERIOD_TIMR & devicePeriodicMask();
+    const uint32_t cpuOnlyTurns = common & ~(common + 1);
     for (;;) {
-        cycles++;
+        for (uint32_t i = 0; i < cpuOnlyTurns; i++)
+            socPrvCpuTurn(cpu);
+        cycles += cpuOnlyTurns + 1;
 #ifdef ORVEX_REPORT_TURNS
         mTurns++;
 #endif
-        // Every period is a multiple of the timer's, so on seven turns of
-        // eight one test finds that nothing but the board and the CPU is due.
+        // A board with work on any turn makes every turn a full one; then
+        // seven turns of eight find with one test that no unit is due.
         const bool unitsDue = !(cycles & PERIOD_TIMR);
-        if (unitsDue) [[unlikely]] {
+        if (unitsDue) {
             pxaTimrTick(soc->tmr);
             if (!(cycles & PERIOD_SSP))
                 socPrvSspPeriodic(soc);
@@ -276,7 +294,7 @@ void socRun(SoC* soc)
                 socPrvUartProcess(soc);
         }
         devicePeriodic(cycles);
-        if (unitsDue) [[unlikely]] {
+        if (unitsDue) {
             if (!(cycles & PERIOD_LCD))
                 pxaLcdFrame(soc->lcd);
             if (!(cycles & PERIOD_RTC))
