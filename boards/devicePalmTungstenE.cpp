@@ -60,6 +60,11 @@ void devicePeriodic(uint32_t cycles)
         tsc210xPeriodic(mTsc210x);
 }
 
+uint32_t devicePeriodicMask(void)
+{
+    return OMAP_BOARD_PERIOD_TSC;
+}
+
 // X falls from 966 at the left edge, 2.8 a pixel; Y rises from 31 at the top,
 // 2.2 a pixel.
 void deviceTouch(int x, int y)

@@ -45,6 +45,12 @@ void devicePeriodic(uint32_t)
 {
 }
 
+// No work on any turn.
+uint32_t devicePeriodicMask(void)
+{
+    return ~0u;
+}
+
 // X falls from 3570 at the left edge, 17.5 a pixel; Y falls from 3750 at the
 // top, 15.8 a pixel.
 void deviceTouch(int x, int y)

@@ -45,6 +45,12 @@ void devicePeriodic(uint32_t)
 {
 }
 
+// No work on any turn.
+uint32_t devicePeriodicMask(void)
+{
+    return ~0u;
+}
+
 // X falls from 3570 at the left edge, 8.75 a pixel; Y rises from 274 at the
 // top, 7.9 a pixel.
 void deviceTouch(int x, int y)

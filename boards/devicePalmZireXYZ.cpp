@@ -55,6 +55,11 @@ void devicePeriodic(uint32_t cycles)
         tsc210xPeriodic(mTsc210x);
 }
 
+uint32_t devicePeriodicMask(void)
+{
+    return OMAP_BOARD_PERIOD_TSC;
+}
+
 // X falls from 945 at the left edge, 5 a pixel; Y falls from 458 at the top,
 // 1.8 a pixel.
 void deviceTouch(int x, int y)

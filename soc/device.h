@@ -1,5 +1,5 @@
 // The seam between the core, the SoC family and the board: every board file
-// implements these eight entry points, a PXA board one more
+// implements these eight entry points, a PXA or OMAP board one more
 // (devicePeriodicMask).
 #pragma once
 
@@ -46,7 +46,7 @@ enum RomChipType deviceGetRomMemType(void);
 bool deviceHasGrafArea(void);
 void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE* nandFile);
 void devicePeriodic(uint32_t cycles);
-// PXA boards: devicePeriodic has work only on turns whose counter has these
+// PXA and OMAP boards: devicePeriodic has work only on turns whose counter has these
 // bits clear (0: on any turn); the run loop may leave out its other calls.
 uint32_t devicePeriodicMask(void);
 void deviceTouch(int x, int y);

@@ -42,13 +42,16 @@ struct OmapRig {
     uint32_t& ramWord(uint32_t pa) { return soc->ram->buf[(pa - RAM_BASE) / 4]; }
     uint32_t mailbox(unsigned word) { return soc->ram->buf[word]; }
 
-    uint32_t runUntil(uint32_t maxTurns, const std::function<bool(uint32_t)>& stop)
+    // `boardMask`: the board's hook has work only on turns with these bits
+    // clear, and stop sees only those.
+    uint32_t runUntil(uint32_t maxTurns, const std::function<bool(uint32_t)>& stop, uint32_t boardMask = 0)
     {
-        return harnessRunUntil(soc, maxTurns, stop);
+        return harnessRunUntil(soc, maxTurns, stop, boardMask);
     }
-    uint32_t runGuest(uint32_t maxTurns)
+    uint32_t runGuest(uint32_t maxTurns, uint32_t boardMask = 0)
     {
-        return runUntil(maxTurns, [&](uint32_t) { return mailbox(0) == MAILBOX_DONE; });
+        return runUntil(
+            maxTurns, [&](uint32_t) { return mailbox(0) == MAILBOX_DONE; }, boardMask);
     }
 
     // A level's pending bits, as its ITR reads them (a read is harmless: only

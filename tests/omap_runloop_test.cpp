@@ -53,6 +53,49 @@ TEST_F(OmapRunLoop, TimersTickBeforeTheBoardAndTheCpuAfter)
     EXPECT_EQ(wrongCpu, 0u);
 }
 
+// A board whose hook has work only every 256th or 4096th turn: the turns in
+// between run only the MPU timers' tick and the CPU, and every unit and the
+// hook see the same counts as when the hook runs on every turn.
+TEST_F(OmapRunLoop, BoardWithSparseWorkSeesTheSameTurns)
+{
+    for (uint32_t mask : {0xFFu, 0xFFFu}) {
+        SCOPED_TRACE("board mask " + std::to_string(mask));
+        OmapRig r("pxa_count");
+        r.wr(TMR1 + TMR_LOAD, FULL);
+        r.wr(TMR1 + TMR_CNTL, 1);
+        unsigned calls = 0, wrong = 0;
+        r.runUntil(
+            COUNTED_TURNS + 1,
+            [&](uint32_t n) {
+                calls++;
+                wrong += (n & mask) != 0 || r.rd(TMR1 + TMR_READ) != FULL - n / 2 ||
+                         r.rd(WDT_COUNT, 2) != 0xFFFF - n / 4096 / 2 || r.soc->cpu->regs[4] != n - 1;
+                return n + mask >= COUNTED_TURNS;
+            },
+            mask);
+        EXPECT_EQ(calls, COUNTED_TURNS / (mask + 1)) << "the turns that are multiples of mask + 1";
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// Guests whose results hang on the exact turn of a timer count, an interrupt
+// or a DMA, uWire or UART step end with the same mailbox whichever turns the
+// board's hook is called on.
+TEST_F(OmapRunLoop, GuestsRunAlikeWithABoardOfSparseWork)
+{
+    for (const char* guest : {"omap_timer_irq", "omap_dma", "omap_uwire", "omap_uart", "omap_lv2_irq", "omap_wdt"}) {
+        SCOPED_TRACE(guest);
+        std::vector<uint32_t> mailbox[2];
+        for (uint32_t mask : {0u, 0x7FFFu}) {
+            OmapRig r(guest);
+            ASSERT_NE(r.runGuest(1u << 22, mask), 0u);
+            for (unsigned w = 1; w < 16; w++)
+                mailbox[mask != 0].push_back(r.mailbox(w));
+        }
+        EXPECT_EQ(mailbox[0], mailbox[1]);
+    }
+}
+
 // The RTC's second and the LCD's step come with every 2^20th turn, before
 // the board; the controller enabled before the first step starts its first
 // frame at the second, which clears the done bit.

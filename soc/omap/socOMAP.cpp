@@ -58,6 +58,8 @@ static constexpr uint32_t PERIOD_WDT_32K = 0xFFF;
 static constexpr uint32_t PERIOD_UART = 0xFF;
 static constexpr uint32_t PERIOD_LCD_RTC = 0xFFFFF;  // 2^20 turns make an RTC second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
+static_assert((PERIOD_DMA_UWIRE & PERIOD_McBSP & PERIOD_WDT_32K & PERIOD_LCD_RTC & PERIOD_HOST_EVENT & PERIOD_UART) ==
+              PERIOD_UART);
 
 
 // Memory starts zeroed, so that every run of a ROM starts from the same state.
@@ -152,13 +154,32 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     return soc;
 }
 
+// The MPU timers' tick, made on every turn.
+static inline void socPrvTmrTicks(SoC* soc)
+{
+    for (OmapTmr* tmr : soc->tmr)
+        omapTmrPeriodic(tmr);
+}
+
 void socRun(SoC* soc)
 {
     // The schedule is masks of the counter's low bits, so it runs on unchanged
     // when the counter wraps.
     uint32_t cycles = 0;
+    ArmCpu* const cpu = soc->cpu;
+    // Every period but the MPU timers' is a multiple of the UARTs', so the
+    // turns between two UART steps run only the timers' tick and the CPU,
+    // and the board's hook too unless the board has work only on turns where
+    // the low bits of its mask are clear. Then those turns run as one
+    // stretch: the trailing ones of the two masks are their number.
+    const uint32_t common = PERIOD_UART & devicePeriodicMask();
+    const uint32_t timerOnlyTurns = common & ~(common + 1);
     for (;;) {
-        cycles++;
+        for (uint32_t i = 0; i < timerOnlyTurns; i++) {
+            socPrvTmrTicks(soc);
+            cpuCycle(cpu);
+        }
+        cycles += timerOnlyTurns + 1;
         if (!(cycles & PERIOD_DMA_UWIRE)) {
             socDmaPeriodic(soc->dma);
             socUwirePeriodic(soc->uWire);
@@ -166,8 +187,7 @@ void socRun(SoC* soc)
         if (!(cycles & PERIOD_McBSP))
             for (OmapMcBsp* sp : soc->mcbsp)
                 omapMcBspPeriodic(sp);
-        for (OmapTmr* tmr : soc->tmr)
-            omapTmrPeriodic(tmr);
+        socPrvTmrTicks(soc);
         if (!(cycles & PERIOD_WDT_32K)) {
             omapWdtPeriodic(soc->wdt);
             omap32kTmrPeriodic(soc->tmr32k);
@@ -184,6 +204,6 @@ void socRun(SoC* soc)
         devicePeriodic(cycles);
         if (!(cycles & PERIOD_HOST_EVENT))
             socKeypadHostEvent(soc->kp);
-        cpuCycle(soc->cpu);
+        cpuCycle(cpu);
     }
 }
