@@ -47,6 +47,7 @@ static constexpr uint32_t PERIOD_NAND = 0xFF;
 static constexpr uint32_t PERIOD_LCD = 0xFFF;
 static constexpr uint32_t PERIOD_ADC_RTC = 0xF;
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
+static_assert((PERIOD_NAND & PERIOD_LCD & PERIOD_ADC_RTC & PERIOD_HOST_EVENT & PERIOD_WDT_TIMERS) == PERIOD_WDT_TIMERS);
 
 // The NAND boot loader's chip commands.
 static constexpr uint8_t NAND_CMD_READ = 0x00;
@@ -133,11 +134,12 @@ void socRun(SoC* soc)
     // when the counter wraps.
     uint32_t cycles = 0;
     for (;;) {
-        cycles++;
-        if (!(cycles & PERIOD_WDT_TIMERS)) {
-            s3c24xxWdtPeriodic(soc->wdt);
-            s3c24xxTimersPeriodic(soc->timers);
-        }
+        // Every period is a multiple of the watchdog's and timers' two turns,
+        // so an odd turn runs the CPU alone.
+        cpuCycle(soc->cpu);
+        cycles += 2;
+        s3c24xxWdtPeriodic(soc->wdt);
+        s3c24xxTimersPeriodic(soc->timers);
         if (!(cycles & PERIOD_NAND))
             s3c24xxNandPeriodic(soc->nand);
         if (!(cycles & PERIOD_LCD))
