@@ -83,6 +83,46 @@ TEST_F(PxaTime, CounterWriteDoesNotCompareAndCountingWraps)
     EXPECT_EQ(rd(OSSR), 1u);
 }
 
+// The tick counts down to the next count that can match; every write that
+// moves a match register, the counter or the enables must move that point.
+TEST_F(PxaTime, MatchesComeAtTheirCountsWhateverWasWrittenBetween)
+{
+    const uint32_t c = rd(OSCR);
+    wr(OIER, 3);
+    wr(OSMR0, c + 10);
+    wr(PXA_TIMR_BASE + 0x04, c + 3);
+    tick(2);
+    EXPECT_EQ(rd(OSSR), 0u);
+    tick();
+    EXPECT_EQ(rd(OSSR), 2u) << "the nearer register first";
+    tick(6);
+    EXPECT_EQ(rd(OSSR), 2u);
+    tick();
+    EXPECT_EQ(rd(OSSR), 3u) << "then the farther";
+
+    tick();  // a status bit cleared on its match count would be set again
+    wr(OSSR, 3);
+    wr(OIER, 1);
+    wr(OSMR0, c + 1000);
+    wr(PXA_TIMR_BASE + 0x04, c + 20);
+    wr(OSCR, c + 998);
+    tick(2);
+    EXPECT_EQ(rd(OSSR), 1u) << "a counter moved forward reaches the match sooner";
+    tick();
+    wr(OSSR, 1);
+    wr(OSCR, c + 15);
+    wr(OIER, 3);
+    tick(5);
+    EXPECT_EQ(rd(OSSR), 2u) << "a register enabled later matches at its count";
+
+    tick();
+    wr(OSSR, 3);
+    wr(OSCR, 0xFFFFFFF0);
+    wr(OSMR0, 5);
+    tick(0x15);
+    EXPECT_EQ(rd(OSSR), 1u) << "across the counter's wrap";
+}
+
 TEST_F(PxaTime, WatchdogEnableIsRefused)
 {
     uint32_t v = 1;

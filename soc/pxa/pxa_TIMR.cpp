@@ -31,13 +31,30 @@ struct PxaTimr {
     uint8_t OIER;
     uint8_t OWER;
     uint8_t OSSR;
+    // Ticks until the first count that equals an enabled match register,
+    // modulo 2^32 (0 stands for 2^32: a full turn of the counter), so that a
+    // tick that cannot match is one increment and one countdown.
+    uint32_t untilMatch;
 };
 
+static void pxaTimrPrvCountDistance(PxaTimr* timr)
+{
+    uint32_t nearest = 0xFFFFFFFF;  // the distance less one: 2^32 - 1 at most
+    for (unsigned i = 0; i < NUM_MATCH; i++) {
+        const uint32_t distance = timr->OSMR[i] - timr->OSCR;  // 0: a full turn away
+        if ((timr->OIER >> i & 1) && distance - 1 < nearest)
+            nearest = distance - 1;
+    }
+    timr->untilMatch = nearest + 1;
+}
+
+// Sets the status bit of every enabled register that equals the count.
 static void pxaTimrPrvMatch(PxaTimr* timr)
 {
     for (unsigned i = 0; i < NUM_MATCH; i++)
         if (timr->OSCR == timr->OSMR[i] && (timr->OIER >> i & 1))
             timr->OSSR |= 1u << i;
+    pxaTimrPrvCountDistance(timr);
 }
 
 static void pxaTimrPrvDriveLines(PxaTimr* timr)
@@ -68,7 +85,10 @@ static bool pxaTimrPrvRegWrite(PxaTimr* timr, uint32_t off, uint32_t v)
 {
     switch (off) {
     case reg::OSMR0 ... reg::OSMR3: timr->OSMR[off / 4] = v; break;
-    case reg::OSCR: timr->OSCR = v; return true;
+    case reg::OSCR:
+        timr->OSCR = v;
+        pxaTimrPrvCountDistance(timr);
+        return true;
     case reg::OSSR: timr->OSSR &= ~v; break;
     case reg::OWER:
         if (v & OWER_WME)
@@ -110,8 +130,10 @@ PxaTimr* pxaTimrInit(ArmMem* physMem, SocIc* ic)
 // needs to drive them only when a match set a new status bit.
 void pxaTimrTick(PxaTimr* timr)
 {
-    const uint8_t old = timr->OSSR;
     timr->OSCR++;
+    if (--timr->untilMatch)
+        return;
+    const uint8_t old = timr->OSSR;
     pxaTimrPrvMatch(timr);
     if (timr->OSSR != old)
         pxaTimrPrvDriveLines(timr);
