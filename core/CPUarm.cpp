@@ -295,22 +295,19 @@ static void cpuPrvArmSwap(ArmCpu* cpu, uint32_t instr, ArmStep st)
 
 // A transfer handler's memory access. The handlers of the single transfers
 // come in two instantiations: FAST, which the table calls, serves its access
-// from the direct-access cache alone (cpuPrvDirectHit) and on anything else
+// from the direct-access cache alone (cpuPrvDirectTry) and on anything else
 // starts the instruction again as the full instantiation, before it has
 // changed any state; the full one takes cpuPrvMemOp's whole road and raises
 // the data abort. So the fast ones make no calls and need no saved registers.
+// `half` is the privilege as the direct-access cache's half (ArmStep).
 template <bool FAST>
 [[gnu::always_inline]] static inline bool cpuPrvXfer(ArmCpu* cpu, void* buf, uint32_t addr, uint_fast8_t size,
-                                                    bool write, bool privileged, uint_fast8_t* fsr)
+                                                    bool write, uint32_t half, uint_fast8_t* fsr)
 {
-    if constexpr (FAST) {
-        uint8_t* const host = cpuPrvDirectHit(cpu, addr, size, write, privileged);
-        if (!host)
-            return false;
-        cpuPrvDirectCopy(host, buf, size, write);
-        return true;
-    } else
-        return cpuPrvMemOp(cpu, buf, addr, size, write, privileged, fsr);
+    if constexpr (FAST)
+        return cpuPrvDirectTry(cpu, buf, addr, size, write, half);
+    else
+        return cpuPrvMemOp(cpu, buf, addr, size, write, half != 0, fsr);
 }
 
 // Addressing mode 3: halfword, signed byte and doubleword transfers. SH is
@@ -344,7 +341,7 @@ template <bool FAST, bool P, bool U, bool IMM, bool W, bool L, unsigned SH>
             pair[0] = cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC());
             pair[1] = cpuPrvGetReg(cpu, rd + 1, st.wasT(), st.specialPC());
         }
-        if (!cpuPrvXfer<FAST>(cpu, pair, addr, 8, !load, st.privileged(), &fsr))
+        if (!cpuPrvXfer<FAST>(cpu, pair, addr, 8, !load, st.directHalf(), &fsr))
             return failed(!load);
         if constexpr (load) {
             cpu->regs[rd] = pair[0];
@@ -352,18 +349,18 @@ template <bool FAST, bool P, bool U, bool IMM, bool W, bool L, unsigned SH>
         }
     } else if constexpr (!load) {
         uint16_t val = uint16_t(cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC()));
-        if (!cpuPrvXfer<FAST>(cpu, &val, addr, 2, true, st.privileged(), &fsr))
+        if (!cpuPrvXfer<FAST>(cpu, &val, addr, 2, true, st.directHalf(), &fsr))
             return failed(true);
     } else {
         uint32_t val;
         if constexpr (size == 1) {
             int8_t b = 0;
-            if (!cpuPrvXfer<FAST>(cpu, &b, addr, 1, false, st.privileged(), &fsr))
+            if (!cpuPrvXfer<FAST>(cpu, &b, addr, 1, false, st.directHalf(), &fsr))
                 return failed(false);
             val = uint32_t(int32_t(b));
         } else {
             uint16_t h = 0;
-            if (!cpuPrvXfer<FAST>(cpu, &h, addr, 2, false, st.privileged(), &fsr))
+            if (!cpuPrvXfer<FAST>(cpu, &h, addr, 2, false, st.directHalf(), &fsr))
                 return failed(false);
             val = SH == 3 ? uint32_t(int32_t(int16_t(h))) : h;
         }
@@ -391,7 +388,7 @@ template <bool FAST, bool REG, bool P, bool U, bool B, bool W, bool L, unsigned 
     const uint32_t base = cpuPrvGetReg(cpu, rn, st.wasT(), st.specialPC());
     const uint32_t addr = P ? base + offset : base;
     // LDRT, STRT, LDRBT, STRBT: post-indexed with W set, user permissions.
-    const bool accessPriv = st.privileged() && (P || !W);
+    const uint32_t accessHalf = P || !W ? st.directHalf() : 0;
     constexpr uint_fast8_t size = B ? 1 : 4;
     uint_fast8_t fsr = 0;
     auto failed = [&]() {
@@ -403,12 +400,12 @@ template <bool FAST, bool REG, bool P, bool U, bool B, bool W, bool L, unsigned 
 
     if constexpr (L) {
         uint32_t val = 0;
-        if (!cpuPrvXfer<FAST>(cpu, &val, addr, size, false, accessPriv, &fsr))
+        if (!cpuPrvXfer<FAST>(cpu, &val, addr, size, false, accessHalf, &fsr))
             return failed();
         cpuPrvSetReg(cpu, rd, val);
     } else {
         uint32_t val = cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC());
-        if (!cpuPrvXfer<FAST>(cpu, &val, addr, size, true, accessPriv, &fsr))
+        if (!cpuPrvXfer<FAST>(cpu, &val, addr, size, true, accessHalf, &fsr))
             return failed();
     }
     // After the load, so a written-back base wins over a loaded one.
@@ -441,16 +438,16 @@ static constexpr unsigned cpuPrvPopCount16(uint32_t v)
 
 // The host address of the lowest word of a block transfer from `base`
 // (ending at `end`) when all its `count` words lie in one block that the
-// direct-access cache serves for this kind of access (see cpuPrvMemOpEx):
-// then no transfer can fault or reach a device, and they all run as host
-// copies; no two of them share a register or an address, so their order
-// does not matter. Null for everything else, which takes one access per
-// register: an empty list, a misaligned base, a transfer across blocks, a
-// miss in the cache, and a connected debugger (its watchpoints see every
-// access).
+// direct-access cache serves for this kind of access (see
+// cpuPrvDirectEntry): then no transfer can fault or reach a device, and they
+// all run as host copies; no two of them share a register or an address, so
+// their order does not matter. Null for everything else, which takes one
+// access per register: an empty list, a misaligned base, a transfer across
+// blocks, a miss in the cache (always, with a debugger connected: its
+// watchpoints see every access).
 template <bool P, bool U, bool L>
 [[gnu::always_inline]] static inline uint8_t* cpuPrvArmBlockDirect(ArmCpu* cpu, uint32_t base, uint32_t end,
-                                                                 unsigned count, bool privileged)
+                                                                 unsigned count, uint32_t half)
 {
     if (!count)
         return nullptr;
@@ -458,7 +455,7 @@ template <bool P, bool U, bool L>
     const uint32_t high = low + 4 * (count - 1);
     if ((low ^ high) & ~(MEM_DIRECT_BLOCK - 1))
         return nullptr;
-    return cpuPrvDirectHit(cpu, low, 4, !L, privileged);
+    return cpuPrvDirectHit(cpu, low, 4, !L, half);
 }
 
 // Addressing mode 4: LDM and STM.
@@ -479,7 +476,7 @@ static void cpuPrvArmAdrMode_4(ArmCpu* cpu, uint32_t instr, ArmStep st)
     // The loaded PC is held back until every access has succeeded, so a
     // fault after it has not branched.
     uint32_t newPC = 0;
-    if (uint8_t* host = cpuPrvArmBlockDirect<P, U, L>(cpu, base, end, count, st.privileged())) {
+    if (uint8_t* host = cpuPrvArmBlockDirect<P, U, L>(cpu, base, end, count, st.directHalf())) {
         // The lowest register pairs with the lowest address, whichever way
         // the loop below walks.
         for (uint32_t rest = list; rest; rest &= rest - 1, host += 4) {

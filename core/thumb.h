@@ -50,7 +50,10 @@ struct ThumbOp {
 static_assert(sizeof(ThumbOp) == 8, "one table entry is one 8-byte load");
 
 // The index of an ARM word in the ARM executor's table: bits 27-20, 7-4.
-constexpr uint16_t thumbArmIndex(uint32_t word) { return uint16_t(((word >> 16) & 0xFF0) | ((word >> 4) & 0xF)); }
+// One multiply gathers them: w + (w << 12) puts bits 7-4 at 19-16, just
+// below bits 27-20, and pushes the shifted copy of those past bit 31; no
+// two copies overlap, so nothing carries.
+constexpr uint16_t thumbArmIndex(uint32_t word) { return uint16_t(((word & 0x0FF000F0u) * 0x1001u) >> 16); }
 
 // An entry run as the ARM word `word`: conditional unless its condition is AL.
 constexpr ThumbOp thumbArmOp(uint32_t word, bool pcRel)
