@@ -45,6 +45,24 @@ enum class Operand2 { Imm, ShiftImm, ShiftReg };
 
 }  // namespace
 
+// A register operand of a handler instantiated for the ARM table's second
+// half (NOPC, see armWordAvoidsPC): the decode has made sure that the field
+// does not name r15, so the register is read and written as held.
+template <bool NOPC>
+[[gnu::always_inline]] static inline uint32_t cpuPrvArmReg(const ArmCpu* cpu, unsigned reg, ArmStep st)
+{
+    return NOPC ? cpu->regs[reg] : cpuPrvGetReg(cpu, reg, st.wasT(), st.specialPC());
+}
+
+template <bool NOPC>
+[[gnu::always_inline]] static inline void cpuPrvArmSetReg(ArmCpu* cpu, unsigned reg, uint32_t val)
+{
+    if constexpr (NOPC)
+        cpu->regs[reg] = val;
+    else
+        cpuPrvSetReg(cpu, reg, val);
+}
+
 // Shift by an immediate amount: 0 means LSL #0, LSR #32, ASR #32 or RRX.
 // The carry-out goes to *carry; the shifted value is returned. (Two scalars
 // rather than one small struct: the compiler keeps them in two registers.)
@@ -93,7 +111,7 @@ template <unsigned TYPE>
 
 // Addressing mode 1: the second operand of data processing, its carry-out
 // in *carry.
-template <Operand2 KIND, unsigned TYPE>
+template <Operand2 KIND, unsigned TYPE, bool NOPC>
 [[gnu::always_inline]] static inline uint32_t cpuPrvArmAdrMode_1(const ArmCpu* cpu, uint32_t instr, ArmStep st,
                                                                 bool* carry)
 {
@@ -103,7 +121,7 @@ template <Operand2 KIND, unsigned TYPE>
         *carry = rot ? bool(val >> 31) : cpu->C;
         return val;
     } else {
-        const uint32_t rm = cpuPrvGetReg(cpu, fieldRm(instr), st.wasT(), st.specialPC());
+        const uint32_t rm = cpuPrvArmReg<NOPC>(cpu, fieldRm(instr), st);
         if constexpr (KIND == Operand2::ShiftReg)
             return cpuPrvShiftReg<TYPE>(cpu, rm, cpu->regs[fieldRs(instr)] & 0xFF, carry);
         else
@@ -181,7 +199,7 @@ template <bool S>
         cpuPrvSetPC(cpu, res);
 }
 
-template <unsigned OPCODE, bool S, Operand2 KIND, unsigned TYPE>
+template <unsigned OPCODE, bool S, Operand2 KIND, unsigned TYPE, bool NOPC>
 static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     // AND EOR TST TEQ ORR MOV BIC MVN take C from the shifter, V unchanged.
@@ -189,8 +207,8 @@ static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, ArmStep st)
     // TST, TEQ, CMP and CMN (here always with S) only set flags.
     constexpr bool compare = (OPCODE & 0xC) == 0x8;
     bool shifterCarry;
-    const uint32_t op2 = cpuPrvArmAdrMode_1<KIND, TYPE>(cpu, instr, st, &shifterCarry);
-    const uint32_t rn = cpuPrvGetReg(cpu, fieldRn(instr), st.wasT(), st.specialPC());
+    const uint32_t op2 = cpuPrvArmAdrMode_1<KIND, TYPE, NOPC>(cpu, instr, st, &shifterCarry);
+    const uint32_t rn = cpuPrvArmReg<NOPC>(cpu, fieldRn(instr), st);
 
     uint32_t res;
     AddResult arith{};
@@ -223,7 +241,7 @@ static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, ArmStep st)
 
     const unsigned rd = fieldRd(instr);
     if constexpr (!compare) {
-        if (rd == REG_NO_PC) [[unlikely]]
+        if (!NOPC && rd == REG_NO_PC) [[unlikely]]
             return cpuPrvArmDataProcessingPC<S>(cpu, res);
         cpu->regs[rd] = res;
     }
@@ -312,7 +330,7 @@ template <bool FAST>
 
 // Addressing mode 3: halfword, signed byte and doubleword transfers. SH is
 // bits 6-5: with L set LDRH, LDRSB, LDRSH; with L clear STRH, LDRD, STRD.
-template <bool FAST, bool P, bool U, bool IMM, bool W, bool L, unsigned SH>
+template <bool FAST, bool P, bool U, bool IMM, bool W, bool L, unsigned SH, bool NOPC>
 [[gnu::noinline]] static void cpuPrvArmAdrMode_3(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     constexpr bool load = L || SH == 2;
@@ -321,12 +339,12 @@ template <bool FAST, bool P, bool U, bool IMM, bool W, bool L, unsigned SH>
     uint32_t offset = IMM ? ((instr >> 4) & 0xF0) | (instr & 0xF) : cpu->regs[fieldRm(instr)];
     if constexpr (!U)
         offset = -offset;
-    const uint32_t base = cpuPrvGetReg(cpu, rn, st.wasT(), st.specialPC());
+    const uint32_t base = cpuPrvArmReg<NOPC>(cpu, rn, st);
     const uint32_t addr = P ? base + offset : base;
     uint_fast8_t fsr = 0;
     auto failed = [&](bool write) {
         if constexpr (FAST)
-            cpuPrvArmAdrMode_3<false, P, U, IMM, W, L, SH>(cpu, instr, st);
+            cpuPrvArmAdrMode_3<false, P, U, IMM, W, L, SH, false>(cpu, instr, st);
         else
             cpuPrvDataAbort(cpu, addr, size, write, fsr);
     };
@@ -334,11 +352,11 @@ template <bool FAST, bool P, bool U, bool IMM, bool W, bool L, unsigned SH>
     if constexpr (size == 8) {
         // One 8-byte access, so the address must be a multiple of 8. A pair
         // starting at r15 would run past the register file: undefined.
-        if (rd == REG_NO_PC)
+        if (!NOPC && rd == REG_NO_PC)
             return cpuPrvArmUndefined(cpu, instr, st);
         uint32_t pair[2];
         if constexpr (!load) {
-            pair[0] = cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC());
+            pair[0] = cpuPrvArmReg<NOPC>(cpu, rd, st);
             pair[1] = cpuPrvGetReg(cpu, rd + 1, st.wasT(), st.specialPC());
         }
         if (!cpuPrvXfer<FAST>(cpu, pair, addr, 8, !load, st.directHalf(), &fsr))
@@ -348,7 +366,7 @@ template <bool FAST, bool P, bool U, bool IMM, bool W, bool L, unsigned SH>
             cpu->regs[rd + 1] = pair[1];
         }
     } else if constexpr (!load) {
-        uint16_t val = uint16_t(cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC()));
+        uint16_t val = uint16_t(cpuPrvArmReg<NOPC>(cpu, rd, st));
         if (!cpuPrvXfer<FAST>(cpu, &val, addr, 2, true, st.directHalf(), &fsr))
             return failed(true);
     } else {
@@ -368,11 +386,11 @@ template <bool FAST, bool P, bool U, bool IMM, bool W, bool L, unsigned SH>
     }
     // Post-indexed forms always write back; W is only examined when P is set.
     if constexpr (!P || W)
-        cpuPrvSetReg(cpu, rn, base + offset);
+        cpuPrvArmSetReg<NOPC>(cpu, rn, base + offset);
 }
 
 // Addressing mode 2: word and unsigned byte transfers.
-template <bool FAST, bool REG, bool P, bool U, bool B, bool W, bool L, unsigned TYPE>
+template <bool FAST, bool REG, bool P, bool U, bool B, bool W, bool L, unsigned TYPE, bool NOPC>
 [[gnu::noinline]] static void cpuPrvArmAdrMode_2(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     uint32_t offset;
@@ -385,7 +403,7 @@ template <bool FAST, bool REG, bool P, bool U, bool B, bool W, bool L, unsigned 
         offset = -offset;
 
     const unsigned rn = fieldRn(instr), rd = fieldRd(instr);
-    const uint32_t base = cpuPrvGetReg(cpu, rn, st.wasT(), st.specialPC());
+    const uint32_t base = cpuPrvArmReg<NOPC>(cpu, rn, st);
     const uint32_t addr = P ? base + offset : base;
     // LDRT, STRT, LDRBT, STRBT: post-indexed with W set, user permissions.
     const uint32_t accessHalf = P || !W ? st.directHalf() : 0;
@@ -393,7 +411,7 @@ template <bool FAST, bool REG, bool P, bool U, bool B, bool W, bool L, unsigned 
     uint_fast8_t fsr = 0;
     auto failed = [&]() {
         if constexpr (FAST)
-            cpuPrvArmAdrMode_2<false, REG, P, U, B, W, L, TYPE>(cpu, instr, st);
+            cpuPrvArmAdrMode_2<false, REG, P, U, B, W, L, TYPE, false>(cpu, instr, st);
         else
             cpuPrvDataAbort(cpu, addr, size, !L, fsr);
     };
@@ -402,15 +420,15 @@ template <bool FAST, bool REG, bool P, bool U, bool B, bool W, bool L, unsigned 
         uint32_t val = 0;
         if (!cpuPrvXfer<FAST>(cpu, &val, addr, size, false, accessHalf, &fsr))
             return failed();
-        cpuPrvSetReg(cpu, rd, val);
+        cpuPrvArmSetReg<NOPC>(cpu, rd, val);
     } else {
-        uint32_t val = cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC());
+        uint32_t val = cpuPrvArmReg<NOPC>(cpu, rd, st);
         if (!cpuPrvXfer<FAST>(cpu, &val, addr, size, true, accessHalf, &fsr))
             return failed();
     }
     // After the load, so a written-back base wins over a loaded one.
     if constexpr (!P || W)
-        cpuPrvSetReg(cpu, rn, base + offset);
+        cpuPrvArmSetReg<NOPC>(cpu, rn, base + offset);
 }
 
 // Where an LDM or STM with the S bit (outside an exception return) finds a
@@ -781,19 +799,22 @@ void cpuPrvArmUncond(ArmCpu* cpu, uint32_t instr, ArmStep st)
 }
 
 // The decode of a passed instruction, by the bits the table index holds
-// (27 to 20 and 7 to 4). The instantiations pick their handler at compile
-// time; the handlers decode the remaining fields themselves.
+// (27 to 20 and 7 to 4, and in the second half that no register field the
+// form reads or writes names r15, see armWordAvoidsPC). The instantiations
+// pick their handler at compile time; the handlers decode the remaining
+// fields themselves.
 template <unsigned INDEX>
 static constexpr ArmExecF cpuPrvArmDecode()
 {
-    constexpr uint32_t w = (INDEX >> 4) << 20 | (INDEX & 0xF) << 4;
+    constexpr uint32_t w = ((INDEX >> 4) & 0xFF) << 20 | (INDEX & 0xF) << 4;
+    constexpr bool NOPC = INDEX & ARM_TABLE_NO_PC;
     constexpr unsigned group = (w >> 24) & 0xF, opcode = (w >> 21) & 0xF, type = (w >> 5) & 3;
     constexpr bool P = bitP(w), U = bitU(w), B22 = bit22(w), W = bitW(w), L = bitL(w);
 
     if constexpr (group <= 0x1) {
         if constexpr ((w & 0x90) == 0x90) {
             if constexpr (w & 0x60)
-                return &cpuPrvArmAdrMode_3<true, P, U, B22, W, L, type>;
+                return &cpuPrvArmAdrMode_3<true, P, U, B22, W, L, type, NOPC>;
             else if constexpr (group == 0x1)
                 return &cpuPrvArmSwap;
             else
@@ -801,21 +822,21 @@ static constexpr ArmExecF cpuPrvArmDecode()
         } else if constexpr ((w & 0x01900000) == 0x01000000)
             return &cpuPrvArmMisc;
         else if constexpr (w & 0x10)
-            return &cpuPrvArmDataProcessing<opcode, L, Operand2::ShiftReg, type>;
+            return &cpuPrvArmDataProcessing<opcode, L, Operand2::ShiftReg, type, NOPC>;
         else
-            return &cpuPrvArmDataProcessing<opcode, L, Operand2::ShiftImm, type>;
+            return &cpuPrvArmDataProcessing<opcode, L, Operand2::ShiftImm, type, NOPC>;
     } else if constexpr (group <= 0x3) {
         if constexpr ((w & 0x01900000) == 0x01000000)
             return W ? &cpuPrvArmMsrImm : &cpuPrvArmUndefined;
         else
-            return &cpuPrvArmDataProcessing<opcode, L, Operand2::Imm, 0>;
+            return &cpuPrvArmDataProcessing<opcode, L, Operand2::Imm, 0, NOPC>;
     } else if constexpr (group <= 0x5)
-        return &cpuPrvArmAdrMode_2<true, false, P, U, B22, W, L, 0>;
+        return &cpuPrvArmAdrMode_2<true, false, P, U, B22, W, L, 0, NOPC>;
     else if constexpr (group <= 0x7) {
         if constexpr (w & 0x10)
             return &cpuPrvArmUndefined;
         else
-            return &cpuPrvArmAdrMode_2<true, true, P, U, B22, W, L, type>;
+            return &cpuPrvArmAdrMode_2<true, true, P, U, B22, W, L, type, NOPC>;
     } else if constexpr (group <= 0x9)
         return &cpuPrvArmAdrMode_4<P, U, B22, W, L>;
     else if constexpr (group <= 0xB)
@@ -827,9 +848,10 @@ static constexpr ArmExecF cpuPrvArmDecode()
 }
 
 template <size_t... INDEX>
-static constexpr std::array<ArmExecF, 4096> cpuPrvArmMakeTable(std::index_sequence<INDEX...>)
+static constexpr std::array<ArmExecF, 2 * ARM_TABLE_NO_PC> cpuPrvArmMakeTable(std::index_sequence<INDEX...>)
 {
     return {cpuPrvArmDecode<INDEX>()...};
 }
 
-constinit const std::array<ArmExecF, 4096> cpuPrvArmTable = cpuPrvArmMakeTable(std::make_index_sequence<4096>());
+constinit const std::array<ArmExecF, 2 * ARM_TABLE_NO_PC> cpuPrvArmTable =
+    cpuPrvArmMakeTable(std::make_index_sequence<2 * ARM_TABLE_NO_PC>());

@@ -234,8 +234,9 @@ struct ArmStep {
 
 typedef void (*ArmExecF)(ArmCpu* cpu, uint32_t instr, ArmStep st);
 
-// Handlers of passed instructions by bits 27 to 20 and 7 to 4.
-extern const std::array<ArmExecF, 4096> cpuPrvArmTable;
+// Handlers of passed instructions by bits 27 to 20 and 7 to 4; the second
+// half for words that name r15 in no field their form uses (thumbArmIndex).
+extern const std::array<ArmExecF, 2 * ARM_TABLE_NO_PC> cpuPrvArmTable;
 // The condition-0xF space: PLD, BLX with an offset, the ...2 coprocessor forms.
 void cpuPrvArmUncond(ArmCpu* cpu, uint32_t instr, ArmStep st);
 
@@ -297,5 +298,5 @@ inline bool cpuPrvCondPassed(const ArmCpu* cpu, unsigned cond)
         if (!cpuPrvCondPassed(cpu, cond))
             return;
     }
-    cpuPrvArmTable[thumbArmIndex(instr)](cpu, instr, st);
+    cpuPrvArmTable[armTableIndex(instr)](cpu, instr, st);
 }

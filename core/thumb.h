@@ -53,7 +53,28 @@ static_assert(sizeof(ThumbOp) == 8, "one table entry is one 8-byte load");
 // One multiply gathers them: w + (w << 12) puts bits 7-4 at 19-16, just
 // below bits 27-20, and pushes the shifted copy of those past bit 31; no
 // two copies overlap, so nothing carries.
-constexpr uint16_t thumbArmIndex(uint32_t word) { return uint16_t(((word & 0x0FF000F0u) * 0x1001u) >> 16); }
+constexpr uint16_t armTableIndex(uint32_t word) { return uint16_t(((word & 0x0FF000F0u) * 0x1001u) >> 16); }
+
+// The ARM table's second half starts here: handlers of data processing and
+// single transfers that read and write their register fields as held,
+// without the tests for r15.
+constexpr uint16_t ARM_TABLE_NO_PC = 0x1000;
+
+// Whether the second half may run `word`: Rn and Rd are not r15, nor is Rm
+// where data processing reads it as a shifted operand (bits 27-25 clear;
+// transfers read Rm as held anyway). Conservative for the other forms, whose
+// handlers are the same in both halves.
+constexpr bool armWordAvoidsPC(uint32_t word)
+{
+    const bool rmMatters = !(word & 0x0E000000);
+    return ((word >> 16) & 0xF) != 0xF && ((word >> 12) & 0xF) != 0xF && (!rmMatters || (word & 0xF) != 0xF);
+}
+
+// A Thumb entry's ARM table index, in the second half where it may be.
+constexpr uint16_t thumbArmIndex(uint32_t word)
+{
+    return armTableIndex(word) | (armWordAvoidsPC(word) ? ARM_TABLE_NO_PC : 0);
+}
 
 // An entry run as the ARM word `word`: conditional unless its condition is AL.
 constexpr ThumbOp thumbArmOp(uint32_t word, bool pcRel)
