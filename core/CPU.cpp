@@ -60,6 +60,8 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     cpu->ic->onChange = cpuPrvFetchWindowDrop;
     cpu->ic->onChangeData = cpu;
     cpu->cp15 = cp15Init(cpu, cpu->mmu, cpu->ic, cpuid, cacheId, xscale, omap);
+    for (ArmExecF& handler : cpu->decodedHandler)
+        handler = cpuPrvArmDecodeWord(0);
     return cpu;
 }
 
@@ -458,6 +460,23 @@ template <bool CHECKED>
     }
 }
 
+// The decoded ARM words, the fast step's decode: a slot per PC / 4 (modulo
+// CPU_DECODED_ENTRIES) remembers the last word fetched at one of its PCs and
+// the handler that runs it, chosen once by cpuPrvArmDecodeWord: the condition
+// folded in, and the ARM table's second half where the register fields allow
+// (armHandlerIndex). It relies on this invariant: the handler is a function
+// of the word alone (the step's state travels in ArmStep), and a slot serves
+// only the very word it holds, compared with the word just fetched. So it
+// needs no invalidation at all: code written by any bus master or the
+// debugger, stale icache lines and remapped pages all bring their own word.
+// Empty slots hold word 0 with its own handler (cpuInit).
+[[gnu::noinline]] static void cpuPrvArmDecodedMiss(ArmCpu* cpu, unsigned slot, uint32_t instr, ArmStep st)
+{
+    cpu->decodedWord[slot] = instr;
+    cpu->decodedHandler[slot] = cpuPrvArmDecodeWord(instr);
+    return cpu->decodedHandler[slot](cpu, instr, st);
+}
+
 void cpuCycle(ArmCpu* cpu)
 {
     // One test for anything pending: an interrupt input that is not masked
@@ -482,6 +501,10 @@ void cpuCycle(ArmCpu* cpu)
         uint32_t instr;
         memcpy(&instr, cpu->fetchWin.host + (offset & ~3u), 4);
         cpu->regs[REG_NO_PC] = pc + 4;
-        cpuPrvExecInstr(cpu, instr, false, privileged, false);
+        const ArmStep st = ArmStep::make(false, privileged, false);
+        const unsigned slot = (pc / 4) & (CPU_DECODED_ENTRIES - 1);
+        if (cpu->decodedWord[slot] != instr) [[unlikely]]
+            return cpuPrvArmDecodedMiss(cpu, slot, instr, st);
+        return cpu->decodedHandler[slot](cpu, instr, st);
     }
 }

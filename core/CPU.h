@@ -88,6 +88,13 @@ struct ArmCpuFetchWindow {
     const uint8_t* host;
 };
 
+// A handler of the ARM executor (cpuPrv.h): the instruction word and how
+// the step runs it.
+struct ArmStep;
+typedef void (*ArmExecF)(ArmCpu* cpu, uint32_t instr, ArmStep st);
+
+#define CPU_DECODED_ENTRIES 1024
+
 struct ArmBankedRegs {
     uint32_t R13, R14, SPSR;
 };
@@ -126,6 +133,11 @@ struct ArmCpu {
     // (see cpuPrvDirectEntry); never 0, the key of an empty entry.
     uint64_t directKeyGen;
     ArmCpuFetchWindow fetchWin;
+    // The decoded ARM words (see cpuPrvArmDecodedMiss), by PC / 4: the last
+    // word fetched at the PCs of each slot and its handler, its condition
+    // folded in. Two arrays, so that one index scales to both.
+    uint32_t decodedWord[CPU_DECODED_ENTRIES];
+    ArmExecF decodedHandler[CPU_DECODED_ENTRIES];
     // By kind; the user half, then the privileged half (cpuPrvDirectEntryIn).
     ArmCpuDirect direct[3][2 * CPU_DIRECT_ENTRIES];
 };

@@ -855,3 +855,29 @@ static constexpr std::array<ArmExecF, 2 * ARM_TABLE_NO_PC> cpuPrvArmMakeTable(st
 
 constinit const std::array<ArmExecF, 2 * ARM_TABLE_NO_PC> cpuPrvArmTable =
     cpuPrvArmMakeTable(std::make_index_sequence<2 * ARM_TABLE_NO_PC>());
+
+// A conditional word of the decoded slots: the condition, then the handler
+// (as cpuPrvExecInstr runs it).
+template <unsigned COND>
+static void cpuPrvArmCondExec(ArmCpu* cpu, uint32_t instr, ArmStep st)
+{
+    if (cpuPrvCondPassed(cpu, COND))
+        cpuPrvArmTable[armTableIndex(instr)](cpu, instr, st);
+}
+
+template <size_t... COND>
+static constexpr std::array<ArmExecF, 14> cpuPrvArmMakeCondTable(std::index_sequence<COND...>)
+{
+    return {&cpuPrvArmCondExec<COND>...};
+}
+
+ArmExecF cpuPrvArmDecodeWord(uint32_t word)
+{
+    static constexpr std::array<ArmExecF, 14> conditional = cpuPrvArmMakeCondTable(std::make_index_sequence<14>());
+    const unsigned cond = word >> 28;
+    if (cond == 0xF)
+        return &cpuPrvArmUncond;
+    if (cond != 0xE)
+        return conditional[cond];
+    return cpuPrvArmTable[armHandlerIndex(word)];
+}

@@ -232,13 +232,14 @@ struct ArmStep {
     constexpr bool specialPC() const { return bits & 2; }
 };
 
-typedef void (*ArmExecF)(ArmCpu* cpu, uint32_t instr, ArmStep st);
-
 // Handlers of passed instructions by bits 27 to 20 and 7 to 4; the second
-// half for words that name r15 in no field their form uses (thumbArmIndex).
+// half for words that name r15 in no field their form uses (armHandlerIndex).
 extern const std::array<ArmExecF, 2 * ARM_TABLE_NO_PC> cpuPrvArmTable;
 // The condition-0xF space: PLD, BLX with an offset, the ...2 coprocessor forms.
 void cpuPrvArmUncond(ArmCpu* cpu, uint32_t instr, ArmStep st);
+// The handler that runs `word` as cpuPrvExecInstr would, its condition
+// test included (for the decoded words of the fast step).
+ArmExecF cpuPrvArmDecodeWord(uint32_t word);
 
 constexpr bool cpuPrvCondHolds(unsigned cond, bool N, bool Z, bool C, bool V)
 {

@@ -70,8 +70,9 @@ constexpr bool armWordAvoidsPC(uint32_t word)
     return ((word >> 16) & 0xF) != 0xF && ((word >> 12) & 0xF) != 0xF && (!rmMatters || (word & 0xF) != 0xF);
 }
 
-// A Thumb entry's ARM table index, in the second half where it may be.
-constexpr uint16_t thumbArmIndex(uint32_t word)
+// The ARM table index of the handler that runs `word` (its condition
+// aside), in the second half where it may be.
+constexpr uint16_t armHandlerIndex(uint32_t word)
 {
     return armTableIndex(word) | (armWordAvoidsPC(word) ? ARM_TABLE_NO_PC : 0);
 }
@@ -80,7 +81,7 @@ constexpr uint16_t thumbArmIndex(uint32_t word)
 constexpr ThumbOp thumbArmOp(uint32_t word, bool pcRel)
 {
     const ThumbKind kind = word >> 28 != 0xE ? ThumbKind::ArmCond : pcRel ? ThumbKind::ArmPcRel : ThumbKind::Arm;
-    return {word, thumbArmIndex(word), kind, 0};
+    return {word, armHandlerIndex(word), kind, 0};
 }
 
 // An entry the Thumb step executes itself.
