@@ -186,6 +186,35 @@ constexpr AddResult subPlain(uint32_t a, uint32_t b)
 
 }  // namespace
 
+// a + b or a - b (SUB) that also sets N, Z, C and V. On x86 one host
+// instruction computes the value and all four flags as ARM defines them
+// (ARM's C after a subtraction is "no borrow", the host's carry inverted),
+// stored straight from the host's flags; elsewhere they are computed.
+template <bool SUB>
+[[gnu::always_inline]] static inline uint32_t cpuPrvArithSetFlags(ArmCpu* cpu, uint32_t a, uint32_t b)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (SUB)
+        asm("subl %[b], %[a]\n\tsets %[n]\n\tsete %[z]\n\tsetae %[c]\n\tseto %[v]"
+            : [a] "+r"(a), [n] "=m"(cpu->N), [z] "=m"(cpu->Z), [c] "=m"(cpu->C), [v] "=m"(cpu->V)
+            : [b] "r"(b)
+            : "cc");
+    else
+        asm("addl %[b], %[a]\n\tsets %[n]\n\tsete %[z]\n\tsetc %[c]\n\tseto %[v]"
+            : [a] "+r"(a), [n] "=m"(cpu->N), [z] "=m"(cpu->Z), [c] "=m"(cpu->C), [v] "=m"(cpu->V)
+            : [b] "r"(b)
+            : "cc");
+    return a;
+#else
+    const AddResult r = SUB ? subPlain(a, b) : addPlain(a, b);
+    cpu->N = r.val >> 31;
+    cpu->Z = r.val == 0;
+    cpu->C = r.carry;
+    cpu->V = r.overflow;
+    return r.val;
+#endif
+}
+
 // Data processing that writes r15 (kept out of line, so the common handlers
 // need no saved registers). With S it is the exception return: no
 // interworking and no rounding; the restored T decides how the PC is fetched.
@@ -206,13 +235,20 @@ static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, ArmStep st)
     constexpr bool logical = (0xF303u >> OPCODE) & 1;
     // TST, TEQ, CMP and CMN (here always with S) only set flags.
     constexpr bool compare = (OPCODE & 0xC) == 0x8;
+    // SUB, RSB, ADD, CMP and CMN with S set all four flags with the value
+    // (cpuPrvArithSetFlags). Should Rd be r15, that is the exception return,
+    // which then replaces them all from the SPSR.
+    constexpr bool hostFlags = S && (OPCODE == 0x2 || OPCODE == 0x3 || OPCODE == 0x4 || OPCODE == 0xA || OPCODE == 0xB);
     bool shifterCarry;
     const uint32_t op2 = cpuPrvArmAdrMode_1<KIND, TYPE, NOPC>(cpu, instr, st, &shifterCarry);
     const uint32_t rn = cpuPrvArmReg<NOPC>(cpu, fieldRn(instr), st);
 
     uint32_t res;
     AddResult arith{};
-    if constexpr (OPCODE == 0x0 || OPCODE == 0x8)
+    if constexpr (hostFlags)
+        res = OPCODE == 0x3 ? cpuPrvArithSetFlags<true>(cpu, op2, rn)
+                            : cpuPrvArithSetFlags<OPCODE != 0x4 && OPCODE != 0xB>(cpu, rn, op2);
+    else if constexpr (OPCODE == 0x0 || OPCODE == 0x8)
         res = rn & op2;
     else if constexpr (OPCODE == 0x1 || OPCODE == 0x9)
         res = rn ^ op2;
@@ -236,7 +272,7 @@ static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, ArmStep st)
         res = rn & ~op2;
     else
         res = ~op2;
-    if constexpr (!logical)
+    if constexpr (!logical && !hostFlags)
         res = arith.val;
 
     const unsigned rd = fieldRd(instr);
@@ -245,7 +281,7 @@ static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, ArmStep st)
             return cpuPrvArmDataProcessingPC<S>(cpu, res);
         cpu->regs[rd] = res;
     }
-    if constexpr (S) {
+    if constexpr (S && !hostFlags) {
         cpu->N = res >> 31;
         cpu->Z = res == 0;
         if constexpr (logical)
