@@ -401,7 +401,10 @@ static bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileg
     switch (op.kind) {
     case ThumbKind::Arm:
     case ThumbKind::ArmPcRel: break;  // run above
-    case ThumbKind::ArmCond: return cpuPrvExecInstr(cpu, op.word, true, privileged, false);
+    case ThumbKind::ArmCond:
+        if (cpuPrvCondPassed(cpu, op.word >> 28))
+            cpuPrvArmTable[op.armIndex](cpu, op.word, ArmStep::make(true, privileged, false));
+        return;
     case ThumbKind::AddHigh:
     case ThumbKind::MovHigh: {
         // No flags; r15 reads as the address + 4, and a write to it stays in

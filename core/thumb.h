@@ -10,8 +10,8 @@
 //   Arm        the ARM table's handler of op.word (op.armIndex), wasT set
 //   ArmPcRel   the same with specialPC (LDR Rd, [PC, #n], ADD Rd, PC, #n
 //              and BX/BLX PC: r15 reads rounded down to a multiple of 4)
-//   ArmCond    cpuPrvExecInstr(cpu, op.word, true, privileged, false): the
-//              conditional branches, through the condition test
+//   ArmCond    the conditional branches (conditions 0 to 13): the condition
+//              test of op.word, then the handler of op.armIndex as for Arm
 //   AddHigh    v = Rd + Rm, MovHigh: v = Rm (op.rd(), op.rm() are r0-r15, r15
 //              reads as the address + 4, no flags); Rd = r15 writes v | 1
 //              through cpuPrvSetPC, so the state stays Thumb
@@ -33,7 +33,7 @@
 // The kinds that run through the ARM executor come first, so that
 // `kind <= ArmCond` selects it. Arm and ArmPcRel are unconditional and run
 // straight from the ARM table (`armIndex`); ArmPcRel is its specialPC form.
-// ArmCond (the conditional branches) takes the executor's condition test.
+// ArmCond (the conditional branches) takes the condition test first.
 enum class ThumbKind : uint8_t { Arm = 0, ArmPcRel = 1, ArmCond, AddHigh, MovHigh, BlPrefix, BlSuffix, BlxSuffix };
 
 struct ThumbOp {
