@@ -482,12 +482,17 @@ static uint32_t* cpuPrvUserRegPtr(ArmCpu* cpu, unsigned reg)
     return &cpu->regs[reg];
 }
 
-static constexpr unsigned cpuPrvPopCount16(uint32_t v)
+// The number of registers in a block transfer's list, by halves of it.
+static constexpr std::array<uint8_t, 256> cpuPrvPopCounts = [] {
+    std::array<uint8_t, 256> t{};
+    for (unsigned v = 0; v < 256; v++)
+        t[v] = uint8_t(std::popcount(v));
+    return t;
+}();
+
+static unsigned cpuPrvPopCount16(uint32_t v)
 {
-    v = v - ((v >> 1) & 0x5555);
-    v = (v & 0x3333) + ((v >> 2) & 0x3333);
-    v = (v + (v >> 4)) & 0x0F0F;
-    return (v + (v >> 8)) & 0x1F;
+    return cpuPrvPopCounts[v & 0xFF] + cpuPrvPopCounts[(v >> 8) & 0xFF];
 }
 
 // The host address of the lowest word of a block transfer from `base`
@@ -512,10 +517,14 @@ template <bool P, bool U, bool L>
     return cpuPrvDirectHit(cpu, low, 4, !L, half);
 }
 
-// Addressing mode 4: LDM and STM.
-template <bool P, bool U, bool S, bool W, bool L>
-static void cpuPrvArmAdrMode_4(ArmCpu* cpu, uint32_t instr, ArmStep st)
+// Addressing mode 4: LDM and STM. As with the single transfers (cpuPrvXfer),
+// the FAST instantiation, which the table calls for the forms without the S
+// bit, runs only the host copies and otherwise starts the instruction again
+// as the full one, before it has changed any state.
+template <bool FAST, bool P, bool U, bool S, bool W, bool L>
+[[gnu::noinline]] static void cpuPrvArmAdrMode_4(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
+    static_assert(!(FAST && S));
     const unsigned rn = fieldRn(instr);
     const uint32_t list = instr & 0xFFFF;
     const bool sBit = S && cpu->M != ARM_SR_MODE_USR && cpu->M != ARM_SR_MODE_SYS;
@@ -547,7 +556,9 @@ static void cpuPrvArmAdrMode_4(ArmCpu* cpu, uint32_t instr, ArmStep st)
                 memcpy(host, &val, 4);
             }
         }
-    } else {
+    } else if constexpr (FAST)
+        return cpuPrvArmAdrMode_4<false, P, U, S, W, L>(cpu, instr, st);
+    else {
         // A base register in the list gets its old value back when an
         // access faults.
         const bool baseInList = (list >> rn) & 1;
@@ -874,7 +885,7 @@ static constexpr ArmExecF cpuPrvArmDecode()
         else
             return &cpuPrvArmAdrMode_2<true, true, P, U, B22, W, L, type, NOPC>;
     } else if constexpr (group <= 0x9)
-        return &cpuPrvArmAdrMode_4<P, U, B22, W, L>;
+        return B22 ? &cpuPrvArmAdrMode_4<false, P, U, true, W, L> : &cpuPrvArmAdrMode_4<true, P, U, false, W, L>;
     else if constexpr (group <= 0xB)
         return &cpuPrvArmBranch<group == 0xB>;
     else if constexpr (group <= 0xE)
