@@ -903,28 +903,41 @@ static constexpr std::array<ArmExecF, 2 * ARM_TABLE_NO_PC> cpuPrvArmMakeTable(st
 constinit const std::array<ArmExecF, 2 * ARM_TABLE_NO_PC> cpuPrvArmTable =
     cpuPrvArmMakeTable(std::make_index_sequence<2 * ARM_TABLE_NO_PC>());
 
-// A conditional word of the decoded slots: the condition, then the handler
-// (as cpuPrvExecInstr runs it).
+// A conditional word of the decoded slots (ARM state only): the condition,
+// then the handler (as cpuPrvExecInstr runs it); the branches, the most
+// frequent conditional words, with the branch inline (also for AL).
 template <unsigned COND>
 static void cpuPrvArmCondExec(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
-    if (cpuPrvCondPassed(cpu, COND))
+    if (cpuPrvCondHolds(COND, cpu->N, cpu->Z, cpu->C, cpu->V))
         cpuPrvArmTable[armTableIndex(instr)](cpu, instr, st);
 }
 
-template <size_t... COND>
-static constexpr std::array<ArmExecF, 14> cpuPrvArmMakeCondTable(std::index_sequence<COND...>)
+template <unsigned COND, bool LINK>
+static void cpuPrvArmCondBranch(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
-    return {&cpuPrvArmCondExec<COND>...};
+    if (cpuPrvCondHolds(COND, cpu->N, cpu->Z, cpu->C, cpu->V))
+        cpuPrvArmBranch<LINK>(cpu, instr, ArmStep::make(false, st.directHalf(), false));
+}
+
+// By condition (AL last), then: any word, B, BL.
+template <size_t... COND>
+static constexpr std::array<std::array<ArmExecF, 3>, 15> cpuPrvArmMakeCondTable(std::index_sequence<COND...>)
+{
+    return {std::array<ArmExecF, 3>{&cpuPrvArmCondExec<COND>, &cpuPrvArmCondBranch<COND, false>,
+                                    &cpuPrvArmCondBranch<COND, true>}...};
 }
 
 ArmExecF cpuPrvArmDecodeWord(uint32_t word)
 {
-    static constexpr std::array<ArmExecF, 14> conditional = cpuPrvArmMakeCondTable(std::make_index_sequence<14>());
-    const unsigned cond = word >> 28;
+    static constexpr std::array<std::array<ArmExecF, 3>, 15> conditional =
+        cpuPrvArmMakeCondTable(std::make_index_sequence<15>());
+    const unsigned cond = word >> 28, group = (word >> 24) & 0xF;
     if (cond == 0xF)
         return &cpuPrvArmUncond;
+    if (group == 0xA || group == 0xB)
+        return conditional[cond][group == 0xA ? 1 : 2];
     if (cond != 0xE)
-        return conditional[cond];
+        return conditional[cond][0];
     return cpuPrvArmTable[armHandlerIndex(word)];
 }
