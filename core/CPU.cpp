@@ -304,7 +304,7 @@ static void cpuPrvPrintHooks([[maybe_unused]] ArmCpu* cpu, [[maybe_unused]] bool
         cpuPrvAximSysPrintf(cpu);
 #endif
 #ifdef SUPPORT_Z72_PRINTF
-    if (cpu->curInstrPC == Z72_PRINTF_PC && (!thumb || thumbOps[thumbInstr].kind <= ThumbKind::ArmCond))
+    if (cpu->curInstrPC == Z72_PRINTF_PC && (!thumb || thumbOps[thumbInstr].kind <= ThumbKind::ArmPcRel))
         [[unlikely]] cpuPrvZ72sysPrintf(cpu);
 #endif
 }
@@ -393,7 +393,7 @@ static bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileg
 {
     const ThumbOp& op = thumbOps[instr];
     if (op.kind <= ThumbKind::ArmPcRel) [[likely]] {
-        // Unconditional: straight to the handler, no condition test.
+        // Straight to the handler; conditional branches test their own.
         const ArmStep st = ArmStep::make(true, privileged, op.kind == ThumbKind::ArmPcRel);
         return cpuPrvArmTable[op.armIndex](cpu, op.word, st);
     }
@@ -401,10 +401,6 @@ static bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileg
     switch (op.kind) {
     case ThumbKind::Arm:
     case ThumbKind::ArmPcRel: break;  // run above
-    case ThumbKind::ArmCond:
-        if (cpuPrvCondPassed(cpu, op.word >> 28))
-            cpuPrvArmTable[op.armIndex](cpu, op.word, ArmStep::make(true, privileged, false));
-        return;
     case ThumbKind::AddHigh:
     case ThumbKind::MovHigh: {
         // No flags; r15 reads as the address + 4, and a write to it stays in

@@ -894,18 +894,10 @@ static constexpr ArmExecF cpuPrvArmDecode()
         return &cpuPrvArmSwi;
 }
 
-template <size_t... INDEX>
-static constexpr std::array<ArmExecF, 2 * ARM_TABLE_NO_PC> cpuPrvArmMakeTable(std::index_sequence<INDEX...>)
-{
-    return {cpuPrvArmDecode<INDEX>()...};
-}
-
-constinit const std::array<ArmExecF, 2 * ARM_TABLE_NO_PC> cpuPrvArmTable =
-    cpuPrvArmMakeTable(std::make_index_sequence<2 * ARM_TABLE_NO_PC>());
-
 // A conditional word of the decoded slots (ARM state only): the condition,
 // then the handler (as cpuPrvExecInstr runs it); the branches, the most
-// frequent conditional words, with the branch inline (also for AL).
+// frequent conditional words, with the branch inline (also for AL, and for
+// the Thumb conditional branches: THUMB).
 template <unsigned COND>
 static void cpuPrvArmCondExec(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
@@ -913,12 +905,31 @@ static void cpuPrvArmCondExec(ArmCpu* cpu, uint32_t instr, ArmStep st)
         cpuPrvArmTable[armTableIndex(instr)](cpu, instr, st);
 }
 
-template <unsigned COND, bool LINK>
+template <unsigned COND, bool LINK, bool THUMB = false>
 static void cpuPrvArmCondBranch(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     if (cpuPrvCondHolds(COND, cpu->N, cpu->Z, cpu->C, cpu->V))
-        cpuPrvArmBranch<LINK>(cpu, instr, ArmStep::make(false, st.directHalf(), false));
+        cpuPrvArmBranch<LINK>(cpu, instr, ArmStep::make(THUMB, st.directHalf(), false));
 }
+
+template <unsigned INDEX>
+static constexpr ArmExecF cpuPrvArmTableEntry()
+{
+    if constexpr (INDEX >= ARM_TABLE_THUMB_BCC)
+        return &cpuPrvArmCondBranch<INDEX - ARM_TABLE_THUMB_BCC, false, true>;
+    else
+        return cpuPrvArmDecode<INDEX>();
+}
+
+template <size_t... INDEX>
+static constexpr std::array<ArmExecF, ARM_TABLE_SIZE> cpuPrvArmMakeTable(std::index_sequence<INDEX...>)
+{
+    return {cpuPrvArmTableEntry<INDEX>()...};
+}
+
+constinit const std::array<ArmExecF, ARM_TABLE_SIZE> cpuPrvArmTable =
+    cpuPrvArmMakeTable(std::make_index_sequence<ARM_TABLE_SIZE>());
+
 
 // By condition (AL last), then: any word, B, BL.
 template <size_t... COND>

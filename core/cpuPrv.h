@@ -233,8 +233,9 @@ struct ArmStep {
 };
 
 // Handlers of passed instructions by bits 27 to 20 and 7 to 4; the second
-// half for words that name r15 in no field their form uses (armHandlerIndex).
-extern const std::array<ArmExecF, 2 * ARM_TABLE_NO_PC> cpuPrvArmTable;
+// half for words that name r15 in no field their form uses (armHandlerIndex);
+// then the Thumb conditional branches (ARM_TABLE_THUMB_BCC).
+extern const std::array<ArmExecF, ARM_TABLE_SIZE> cpuPrvArmTable;
 // The condition-0xF space: PLD, BLX with an offset, the ...2 coprocessor forms.
 void cpuPrvArmUncond(ArmCpu* cpu, uint32_t instr, ArmStep st);
 // The handler that runs `word` as cpuPrvExecInstr would, its condition
