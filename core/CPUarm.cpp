@@ -215,6 +215,17 @@ template <bool SUB>
 #endif
 }
 
+// N and Z of a result, on x86 straight from the host's flags of one test.
+[[gnu::always_inline]] static inline void cpuPrvSetNZ(ArmCpu* cpu, uint32_t res)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm("testl %[r], %[r]\n\tsets %[n]\n\tsete %[z]" : [n] "=m"(cpu->N), [z] "=m"(cpu->Z) : [r] "r"(res) : "cc");
+#else
+    cpu->N = res >> 31;
+    cpu->Z = res == 0;
+#endif
+}
+
 // Data processing that writes r15 (kept out of line, so the common handlers
 // need no saved registers). With S it is the exception return: no
 // interworking and no rounding; the restored T decides how the PC is fetched.
@@ -282,8 +293,7 @@ static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, ArmStep st)
         cpu->regs[rd] = res;
     }
     if constexpr (S && !hostFlags) {
-        cpu->N = res >> 31;
-        cpu->Z = res == 0;
+        cpuPrvSetNZ(cpu, res);
         if constexpr (logical)
             cpu->C = shifterCarry;
         else {
@@ -312,10 +322,8 @@ static void cpuPrvArmMultiply(ArmCpu* cpu, uint32_t instr, ArmStep st)
             return cpuPrvArmUndefined(cpu, instr, st);
         const uint32_t res = rm * rs + (OP ? cpu->regs[rdLo] : 0);
         cpuPrvSetReg(cpu, rdHi, res);
-        if constexpr (S) {
-            cpu->N = res >> 31;
-            cpu->Z = res == 0;
-        }
+        if constexpr (S)
+            cpuPrvSetNZ(cpu, res);
     } else if constexpr (OP < 4)
         return cpuPrvArmUndefined(cpu, instr, st);
     else {
