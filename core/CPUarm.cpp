@@ -40,9 +40,8 @@ constexpr uint32_t sext(uint32_t v, unsigned bits) { return uint32_t(int32_t(v <
 enum ShiftType : unsigned { LSL = 0, LSR = 1, ASR = 2, ROR = 3 };
 
 // The second operand of data processing: a rotated immediate, or Rm shifted
-// by an immediate or by a register; Reg is Rm as it is (LSL #0, the carry
-// unchanged), for the handlers of the table's plain-register entries.
-enum class Operand2 { Imm, ShiftImm, ShiftReg, Reg };
+// by an immediate or by a register.
+enum class Operand2 { Imm, ShiftImm, ShiftReg };
 
 }  // namespace
 
@@ -123,10 +122,7 @@ template <Operand2 KIND, unsigned TYPE, bool NOPC>
         return val;
     } else {
         const uint32_t rm = cpuPrvArmReg<NOPC>(cpu, fieldRm(instr), st);
-        if constexpr (KIND == Operand2::Reg) {
-            *carry = cpu->C;
-            return rm;
-        } else if constexpr (KIND == Operand2::ShiftReg)
+        if constexpr (KIND == Operand2::ShiftReg)
             return cpuPrvShiftReg<TYPE>(cpu, rm, cpu->regs[fieldRs(instr)] & 0xFF, carry);
         else
             return cpuPrvShiftImm<TYPE>(cpu, rm, (instr >> 7) & 0x1F, carry);
@@ -298,10 +294,9 @@ static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, ArmStep st)
     }
     if constexpr (S && !hostFlags) {
         cpuPrvSetNZ(cpu, res);
-        if constexpr (logical) {
-            if constexpr (KIND != Operand2::Reg)
-                cpu->C = shifterCarry;
-        } else {
+        if constexpr (logical)
+            cpu->C = shifterCarry;
+        else {
             cpu->C = arith.carry;
             cpu->V = arith.overflow;
         }
@@ -928,10 +923,7 @@ static void cpuPrvArmCondBranch(ArmCpu* cpu, uint32_t instr, ArmStep st)
 template <unsigned INDEX>
 static constexpr ArmExecF cpuPrvArmTableEntry()
 {
-    if constexpr (INDEX >= ARM_TABLE_PLAIN_REG)
-        return &cpuPrvArmDataProcessing<((INDEX - ARM_TABLE_PLAIN_REG) >> 1), ((INDEX - ARM_TABLE_PLAIN_REG) & 1) != 0,
-                                        Operand2::Reg, 0, true>;
-    else if constexpr (INDEX >= ARM_TABLE_THUMB_BCC)
+    if constexpr (INDEX >= ARM_TABLE_THUMB_BCC)
         return &cpuPrvArmCondBranch<INDEX - ARM_TABLE_THUMB_BCC, false, true>;
     else
         return cpuPrvArmDecode<INDEX>();

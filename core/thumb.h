@@ -70,32 +70,15 @@ constexpr bool armWordAvoidsPC(uint32_t word)
 }
 
 // After the two halves: the conditional branches of Thumb code, by condition
-// (0 to 13), each testing its condition before it branches; then data
-// processing with a plain register operand (Rm LSL #0, no register field
-// naming r15), by opcode and S: a shift of nothing, and for the logical
-// operations no carry to write.
+// (0 to 13), each testing its condition before it branches.
 constexpr uint16_t ARM_TABLE_THUMB_BCC = 2 * ARM_TABLE_NO_PC;
-constexpr uint16_t ARM_TABLE_PLAIN_REG = ARM_TABLE_THUMB_BCC + 16;
-constexpr uint16_t ARM_TABLE_SIZE = ARM_TABLE_PLAIN_REG + 32;
-
-// Data processing with the operand Rm LSL #0 (bits 27-25 and 11-4 clear);
-// TST, TEQ, CMP and CMN only with S (without it the encodings are others).
-constexpr bool armWordIsPlainRegDP(uint32_t word)
-{
-    const unsigned opcode = (word >> 21) & 0xF;
-    const bool s = (word >> 20) & 1;
-    return !(word & 0x0E000FF0) && (s || (opcode & 0xC) != 0x8);
-}
+constexpr uint16_t ARM_TABLE_SIZE = ARM_TABLE_THUMB_BCC + 14;
 
 // The ARM table index of the handler that runs `word` (its condition
 // aside), in the second half where it may be.
 constexpr uint16_t armHandlerIndex(uint32_t word)
 {
-    if (!armWordAvoidsPC(word))
-        return armTableIndex(word);
-    if (armWordIsPlainRegDP(word))
-        return uint16_t(ARM_TABLE_PLAIN_REG + ((word >> 20) & 0x1F));
-    return armTableIndex(word) | ARM_TABLE_NO_PC;
+    return armTableIndex(word) | (armWordAvoidsPC(word) ? ARM_TABLE_NO_PC : 0);
 }
 
 // An entry run as the ARM word `word`; a condition other than AL makes it a
