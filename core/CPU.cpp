@@ -14,20 +14,23 @@
 #include <cstdio>
 #include <utility>
 
-// Forgets every entry of the direct-access cache when the bus's generation
-// wraps, so that no entry made under an old generation can come back.
-static void cpuPrvDirectWrap(void* data)
+// Makes every entry of the direct-access cache and the fetch window stale;
+// when the generation wraps, the entries are forgotten instead, so that none
+// made under an old generation can come back.
+static void cpuPrvDirectRaise(ArmCpu* cpu)
 {
-    memset(static_cast<ArmCpu*>(data)->direct, 0, sizeof(ArmCpu::direct));
+    cpu->fetchWin.len = 0;
+    cpu->directKeyGen += uint64_t(1) << 32;
+    if (!cpu->directKeyGen) {
+        memset(cpu->direct, 0, sizeof(ArmCpu::direct));
+        cpu->directKeyGen = uint64_t(1) << 32;
+    }
 }
 
-// The bus has raised its direct generation: the fetch window goes, and the
-// CPU takes the new generation for its direct-access keys.
+// The bus has raised its direct generation.
 static void cpuPrvBusChanged(void* data)
 {
-    ArmCpu* cpu = static_cast<ArmCpu*>(data);
-    cpu->fetchWin.len = 0;
-    cpu->directGen = cpu->mem->directGen;
+    cpuPrvDirectRaise(static_cast<ArmCpu*>(data));
 }
 
 static void cpuPrvFetchWindowDrop(void* data)
@@ -41,14 +44,13 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     // Reset: SVC mode, ARM state, both interrupts masked; everything else 0.
     cpu->regs[REG_NO_PC] = pc;
     cpu->M = ARM_SR_MODE_SVC;
-    cpu->privileged = true;
+    cpu->privileged = CPU_PRIVILEGED;
     cpu->I = true;
     cpu->F = true;
     cpu->mem = mem;
-    cpu->directGen = mem->directGen;
-    mem->directWrap = cpuPrvDirectWrap;
+    cpu->directKeyGen = uint64_t(1) << 32;
     mem->directChanged = cpuPrvBusChanged;
-    mem->directWrapData = cpu;
+    mem->directChangedData = cpu;
     // With a port the stub waits here until a debugger connects.
     cpu->debugStub = gdbStubInit(cpu, debugPort);
     if (cpu->debugStub->sock >= 0)
@@ -58,6 +60,8 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     cpu->ic->onChange = cpuPrvFetchWindowDrop;
     cpu->ic->onChangeData = cpu;
     cpu->cp15 = cp15Init(cpu, cpu->mmu, cpu->ic, cpuid, cacheId, xscale, omap);
+    for (ArmExecF& handler : cpu->decodedHandler)
+        handler = cpuPrvArmDecodeWord(0);
     return cpu;
 }
 
@@ -107,7 +111,7 @@ void cpuPrvSwitchToMode(ArmCpu* cpu, uint_fast8_t newMode)
         cpu->SPSR = newBank->SPSR;
     }
     cpu->M = newMode;
-    cpu->privileged = newMode != ARM_SR_MODE_USR;
+    cpu->privileged = newMode != ARM_SR_MODE_USR ? CPU_PRIVILEGED : 0;
 }
 
 void cpuPrvSetPSRlo8(ArmCpu* cpu, uint_fast8_t val)
@@ -155,11 +159,11 @@ bool cpuPrvMemFault(ArmCpu* cpu, uint32_t vaddr, uint_fast8_t size, bool write, 
     return false;
 }
 
-void cpuPrvDirectFill(ArmCpu* cpu, ArmCpuDirectKind kind, bool priviledged, uint32_t mva, uint32_t pa)
+void cpuPrvDirectFill(ArmCpu* cpu, ArmCpuDirectKind kind, bool priviledged, uint32_t va, uint32_t pa)
 {
-    // The block offsets of mva and pa agree: translations map aligned blocks.
+    // The block offsets of va and pa agree: translations map aligned blocks.
     if (uint8_t* host = memDirectBlock(cpu->mem, pa, kind == CPU_DIRECT_WRITE))
-        cpuPrvDirectEntry(cpu, kind, priviledged, mva) = ArmCpuDirect{cpuPrvDirectKey(cpu, mva), host};
+        cpuPrvDirectEntry(cpu, kind, priviledged, va) = ArmCpuDirect{cpuPrvDirectKey(cpu, va), host};
 }
 
 bool cpuPrvMemSlow(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bool write, bool priviledged,
@@ -171,8 +175,9 @@ bool cpuPrvMemSlow(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bo
     uint_fast8_t fsr = 0;
     if (!mmuTranslate(cpu->mmu, mva, priviledged, write, &pa, &fsr, nullptr, quiet))
         return cpuPrvMemFault(cpu, vaddr, size, write, fsrP, fsr, memAccessFlags);
-    if (size <= 8 && !quiet)
-        cpuPrvDirectFill(cpu, write ? CPU_DIRECT_WRITE : CPU_DIRECT_READ, priviledged, mva, pa);
+    // No data entries with a debugger connected (see cpuPrvDirectEntry).
+    if (size <= 8 && !quiet && !cpuPrvDebuggerAttached(cpu))
+        cpuPrvDirectFill(cpu, write ? CPU_DIRECT_WRITE : CPU_DIRECT_READ, priviledged, vaddr, pa);
     return memAccess(cpu->mem, pa, size, (write ? MEM_ACCESS_TYPE_WRITE : MEM_ACCESS_TYPE_READ) | memAccessFlags,
                      buf);
 }
@@ -229,9 +234,12 @@ void cpuSetCPAR(ArmCpu* cpu, uint16_t cpar) { cpu->CPAR = cpar; }
 uint32_t cpuGetPid(ArmCpu* cpu) { return cpu->pid; }
 void cpuSetPid(ArmCpu* cpu, uint32_t pid)
 {
-    // The fetch window was made with the old relocation.
+    // The direct-access cache and the fetch window were made with the old
+    // relocation.
+    if (pid == cpu->pid)
+        return;
     cpu->pid = pid;
-    cpu->fetchWin.len = 0;
+    cpuPrvDirectRaise(cpu);
 }
 
 void cpuMmuSwitchArmed(ArmCpu* cpu)
@@ -296,7 +304,7 @@ static void cpuPrvPrintHooks([[maybe_unused]] ArmCpu* cpu, [[maybe_unused]] bool
         cpuPrvAximSysPrintf(cpu);
 #endif
 #ifdef SUPPORT_Z72_PRINTF
-    if (cpu->curInstrPC == Z72_PRINTF_PC && (!thumb || thumbOps[thumbInstr].kind <= ThumbKind::ArmCond))
+    if (cpu->curInstrPC == Z72_PRINTF_PC && (!thumb || thumbOps[thumbInstr].kind <= ThumbKind::ArmPcRel))
         [[unlikely]] cpuPrvZ72sysPrintf(cpu);
 #endif
 }
@@ -324,7 +332,7 @@ static void cpuPrvFetchWindowSet(ArmCpu* cpu, uint32_t pc, uint32_t va, uint32_t
                                  const uint8_t* host, bool privileged)
 {
     // A debugger may have switched modes after the step took its privilege.
-    if (privileged != cpu->privileged)
+    if (privileged != bool(cpu->privileged))
         return;
     const uint32_t pcStart = start - (va - pc);
     if (cpuPrvPrintHookIn(pcStart, len))
@@ -344,7 +352,7 @@ static void cpuPrvFetchWindowLines(ArmCpu* cpu, uint32_t pc, uint32_t va, bool p
 
 // Fetches `sz` instruction bytes at the PC: an instruction-cache line, else
 // an uncached fetch from a block of the direct-access cache (see
-// cpuPrvMemOpEx for its invariant; uncached fetches are plain bus reads), else
+// cpuPrvDirectEntry for its invariant; uncached fetches are plain bus reads), else
 // the cache's full road, which fills that cache when the fetch came from the
 // bus uncached. A fault takes the prefetch abort. The fetch unit ignores the
 // PC's bits below the instruction size. What served the fetch becomes the
@@ -357,9 +365,9 @@ static bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileg
         cpuPrvFetchWindowLines(cpu, pc, mva, privileged);
         return true;
     }
-    const uint32_t block = va & ~(MEM_DIRECT_BLOCK - 1);
-    const ArmCpuDirect& d = cpuPrvDirectEntry(cpu, CPU_DIRECT_FETCH, privileged, va);
-    if (d.key == cpuPrvDirectKey(cpu, va)) {
+    const ArmCpuDirect& d = cpuPrvDirectEntry(cpu, CPU_DIRECT_FETCH, privileged, pc);
+    if (d.key == cpuPrvDirectKey(cpu, pc)) {
+        const uint32_t block = va & ~(MEM_DIRECT_BLOCK - 1);
         memcpy(buf, d.host + (va - block), sz);
         if (!icacheHoldsBlock(cpu->ic, block, MEM_DIRECT_BLOCK))
             cpuPrvFetchWindowSet(cpu, pc, mva, block, MEM_DIRECT_BLOCK, d.host, privileged);
@@ -369,7 +377,7 @@ static bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileg
     IcacheUncached uncached{};
     if (icacheFetch(cpu->ic, va, sz, privileged, &fsr, buf, &uncached)) {
         if (uncached.valid)
-            cpuPrvDirectFill(cpu, CPU_DIRECT_FETCH, privileged, va, uncached.pa);
+            cpuPrvDirectFill(cpu, CPU_DIRECT_FETCH, privileged, pc, uncached.pa);
         else
             cpuPrvFetchWindowLines(cpu, pc, mva, privileged);
         return true;
@@ -381,11 +389,11 @@ static bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileg
 // The Thumb executor: most halfwords run as their ARM equivalents (thumb.h);
 // the high-register ADD and MOV and the two halves of the long branches are
 // executed here.
-[[gnu::always_inline]] static inline void cpuPrvExecThumb(ArmCpu* cpu, uint16_t instr, bool privileged)
+[[gnu::always_inline]] static inline void cpuPrvExecThumb(ArmCpu* cpu, uint16_t instr, uint32_t privileged)
 {
     const ThumbOp& op = thumbOps[instr];
     if (op.kind <= ThumbKind::ArmPcRel) [[likely]] {
-        // Unconditional: straight to the handler, no condition test.
+        // Straight to the handler; conditional branches test their own.
         const ArmStep st = ArmStep::make(true, privileged, op.kind == ThumbKind::ArmPcRel);
         return cpuPrvArmTable[op.armIndex](cpu, op.word, st);
     }
@@ -393,7 +401,6 @@ static bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileg
     switch (op.kind) {
     case ThumbKind::Arm:
     case ThumbKind::ArmPcRel: break;  // run above
-    case ThumbKind::ArmCond: return cpuPrvExecInstr(cpu, op.word, true, privileged, false);
     case ThumbKind::AddHigh:
     case ThumbKind::MovHigh: {
         // No flags; r15 reads as the address + 4, and a write to it stays in
@@ -432,7 +439,7 @@ template <bool CHECKED>
     if constexpr (CHECKED)
         cpuPrvStepPending(cpu);
     // State and privilege are this step's even if a debugger changes them.
-    const bool privileged = cpu->privileged;
+    const uint32_t privileged = cpu->privileged;
     if (cpu->T) {
         const uint32_t pc = cpuPrvStepStart<CHECKED>(cpu, true);
         uint16_t instr;
@@ -452,6 +459,23 @@ template <bool CHECKED>
     }
 }
 
+// The decoded ARM words, the fast step's decode: a slot per PC / 4 (modulo
+// CPU_DECODED_ENTRIES) remembers the last word fetched at one of its PCs and
+// the handler that runs it, chosen once by cpuPrvArmDecodeWord: the condition
+// folded in, and the ARM table's second half where the register fields allow
+// (armHandlerIndex). It relies on this invariant: the handler is a function
+// of the word alone (the step's state travels in ArmStep), and a slot serves
+// only the very word it holds, compared with the word just fetched. So it
+// needs no invalidation at all: code written by any bus master or the
+// debugger, stale icache lines and remapped pages all bring their own word.
+// Empty slots hold word 0 with its own handler (cpuInit).
+[[gnu::noinline]] static void cpuPrvArmDecodedMiss(ArmCpu* cpu, unsigned slot, uint32_t instr, ArmStep st)
+{
+    cpu->decodedWord[slot] = instr;
+    cpu->decodedHandler[slot] = cpuPrvArmDecodeWord(instr);
+    return cpu->decodedHandler[slot](cpu, instr, st);
+}
+
 void cpuCycle(ArmCpu* cpu)
 {
     // One test for anything pending: an interrupt input that is not masked
@@ -466,7 +490,7 @@ void cpuCycle(ArmCpu* cpu)
     // The fetch from the window (see cpuPrvFetchWindowSet for why it is
     // exact); the fetch unit ignores the PC's bits below the instruction size.
     cpu->curInstrPC = pc;
-    const bool privileged = cpu->privileged;
+    const uint32_t privileged = cpu->privileged;
     if (cpu->T) {
         uint16_t instr;
         memcpy(&instr, cpu->fetchWin.host + (offset & ~1u), 2);
@@ -476,6 +500,10 @@ void cpuCycle(ArmCpu* cpu)
         uint32_t instr;
         memcpy(&instr, cpu->fetchWin.host + (offset & ~3u), 4);
         cpu->regs[REG_NO_PC] = pc + 4;
-        cpuPrvExecInstr(cpu, instr, false, privileged, false);
+        const ArmStep st = ArmStep::make(false, privileged, false);
+        const unsigned slot = (pc / 4) & (CPU_DECODED_ENTRIES - 1);
+        if (cpu->decodedWord[slot] != instr) [[unlikely]]
+            return cpuPrvArmDecodedMiss(cpu, slot, instr, st);
+        return cpu->decodedHandler[slot](cpu, instr, st);
     }
 }

@@ -62,11 +62,11 @@ struct ArmCoprocessor {
     void* userData;
 };
 
-// One entry of the CPU's direct-access cache (see cpuPrvMemOpEx): a block
-// of MEM_DIRECT_BLOCK virtual (FCSE-relocated) addresses whose accesses of
+// One entry of the CPU's direct-access cache (see cpuPrvDirectEntry): a block
+// of MEM_DIRECT_BLOCK virtual addresses (before the FCSE) whose accesses of
 // one kind and privilege translate to a block the bus serves directly.
 struct ArmCpuDirect {
-    uint64_t key;   // bus direct generation << 32 | virtual block address
+    uint64_t key;   // CPU direct generation << 32 | virtual block address
     uint8_t* host;  // host address of the block's first byte
 };
 
@@ -75,6 +75,9 @@ struct ArmCpuDirect {
 #define CPU_CHECK_DEBUGGER 0x04    // a debugger is connected
 
 #define CPU_DIRECT_ENTRIES 256
+// ArmCpu::privileged outside user mode: the index of the direct-access
+// cache's privileged half, so that the step hands it to the transfers as is.
+#define CPU_PRIVILEGED CPU_DIRECT_ENTRIES
 enum ArmCpuDirectKind { CPU_DIRECT_READ = 0, CPU_DIRECT_WRITE = 1, CPU_DIRECT_FETCH = 2 };
 
 // The fetch window (see cpuCycle): PCs [pc, pc + len) fetch their bytes
@@ -84,6 +87,13 @@ struct ArmCpuFetchWindow {
     uint32_t len;
     const uint8_t* host;
 };
+
+// A handler of the ARM executor (cpuPrv.h): the instruction word and how
+// the step runs it.
+struct ArmStep;
+typedef void (*ArmExecF)(ArmCpu* cpu, uint32_t instr, ArmStep st);
+
+#define CPU_DECODED_ENTRIES 1024
 
 struct ArmBankedRegs {
     uint32_t R13, R14, SPSR;
@@ -97,7 +107,8 @@ struct ArmCpu {
     // The CPSR lives in single fields; cpuPrvMaterializeCPSR builds the word.
     bool N, Z, C, V, Q, T, I, F;
     uint8_t M;
-    bool privileged;  // M is not user mode: kept by the mode switch
+    // M is not user mode: CPU_PRIVILEGED, else 0; kept by the mode switch.
+    uint16_t privileged;
     uint32_t curInstrPC;
     ArmBankedRegs bank_usr, bank_svc, bank_abt, bank_und, bank_irq, bank_fiq;
     uint32_t extra_regs[5];  // r8-r12 of the side that is not current
@@ -118,10 +129,17 @@ struct ArmCpu {
     ArmMem* mem;
     ArmCP15* cp15;
     stub* debugStub;
-    // The bus's direct generation (mem->directGen), copied on every raise.
-    uint32_t directGen;
+    // The direct-access cache's generation, in the bits above a block address
+    // (see cpuPrvDirectEntry); never 0, the key of an empty entry.
+    uint64_t directKeyGen;
     ArmCpuFetchWindow fetchWin;
-    ArmCpuDirect direct[3][2][CPU_DIRECT_ENTRIES];  // by kind, then privileged
+    // The decoded ARM words (see cpuPrvArmDecodedMiss), by PC / 4: the last
+    // word fetched at the PCs of each slot and its handler, its condition
+    // folded in. Two arrays, so that one index scales to both.
+    uint32_t decodedWord[CPU_DECODED_ENTRIES];
+    ArmExecF decodedHandler[CPU_DECODED_ENTRIES];
+    // By kind; the user half, then the privileged half (cpuPrvDirectEntryIn).
+    ArmCpuDirect direct[3][2 * CPU_DIRECT_ENTRIES];
 };
 
 ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort, uint32_t cpuid, uint32_t cacheId);

@@ -45,6 +45,24 @@ enum class Operand2 { Imm, ShiftImm, ShiftReg };
 
 }  // namespace
 
+// A register operand of a handler instantiated for the ARM table's second
+// half (NOPC, see armWordAvoidsPC): the decode has made sure that the field
+// does not name r15, so the register is read and written as held.
+template <bool NOPC>
+[[gnu::always_inline]] static inline uint32_t cpuPrvArmReg(const ArmCpu* cpu, unsigned reg, ArmStep st)
+{
+    return NOPC ? cpu->regs[reg] : cpuPrvGetReg(cpu, reg, st.wasT(), st.specialPC());
+}
+
+template <bool NOPC>
+[[gnu::always_inline]] static inline void cpuPrvArmSetReg(ArmCpu* cpu, unsigned reg, uint32_t val)
+{
+    if constexpr (NOPC)
+        cpu->regs[reg] = val;
+    else
+        cpuPrvSetReg(cpu, reg, val);
+}
+
 // Shift by an immediate amount: 0 means LSL #0, LSR #32, ASR #32 or RRX.
 // The carry-out goes to *carry; the shifted value is returned. (Two scalars
 // rather than one small struct: the compiler keeps them in two registers.)
@@ -93,7 +111,7 @@ template <unsigned TYPE>
 
 // Addressing mode 1: the second operand of data processing, its carry-out
 // in *carry.
-template <Operand2 KIND, unsigned TYPE>
+template <Operand2 KIND, unsigned TYPE, bool NOPC>
 [[gnu::always_inline]] static inline uint32_t cpuPrvArmAdrMode_1(const ArmCpu* cpu, uint32_t instr, ArmStep st,
                                                                 bool* carry)
 {
@@ -103,7 +121,7 @@ template <Operand2 KIND, unsigned TYPE>
         *carry = rot ? bool(val >> 31) : cpu->C;
         return val;
     } else {
-        const uint32_t rm = cpuPrvGetReg(cpu, fieldRm(instr), st.wasT(), st.specialPC());
+        const uint32_t rm = cpuPrvArmReg<NOPC>(cpu, fieldRm(instr), st);
         if constexpr (KIND == Operand2::ShiftReg)
             return cpuPrvShiftReg<TYPE>(cpu, rm, cpu->regs[fieldRs(instr)] & 0xFF, carry);
         else
@@ -168,6 +186,46 @@ constexpr AddResult subPlain(uint32_t a, uint32_t b)
 
 }  // namespace
 
+// a + b or a - b (SUB) that also sets N, Z, C and V. On x86 one host
+// instruction computes the value and all four flags as ARM defines them
+// (ARM's C after a subtraction is "no borrow", the host's carry inverted),
+// stored straight from the host's flags; elsewhere they are computed.
+template <bool SUB>
+[[gnu::always_inline]] static inline uint32_t cpuPrvArithSetFlags(ArmCpu* cpu, uint32_t a, uint32_t b)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (SUB)
+        asm("subl %[b], %[a]\n\tsets %[n]\n\tsete %[z]\n\tsetae %[c]\n\tseto %[v]"
+            : [a] "+r"(a), [n] "=m"(cpu->N), [z] "=m"(cpu->Z), [c] "=m"(cpu->C), [v] "=m"(cpu->V)
+            : [b] "r"(b)
+            : "cc");
+    else
+        asm("addl %[b], %[a]\n\tsets %[n]\n\tsete %[z]\n\tsetc %[c]\n\tseto %[v]"
+            : [a] "+r"(a), [n] "=m"(cpu->N), [z] "=m"(cpu->Z), [c] "=m"(cpu->C), [v] "=m"(cpu->V)
+            : [b] "r"(b)
+            : "cc");
+    return a;
+#else
+    const AddResult r = SUB ? subPlain(a, b) : addPlain(a, b);
+    cpu->N = r.val >> 31;
+    cpu->Z = r.val == 0;
+    cpu->C = r.carry;
+    cpu->V = r.overflow;
+    return r.val;
+#endif
+}
+
+// N and Z of a result, on x86 straight from the host's flags of one test.
+[[gnu::always_inline]] static inline void cpuPrvSetNZ(ArmCpu* cpu, uint32_t res)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm("testl %[r], %[r]\n\tsets %[n]\n\tsete %[z]" : [n] "=m"(cpu->N), [z] "=m"(cpu->Z) : [r] "r"(res) : "cc");
+#else
+    cpu->N = res >> 31;
+    cpu->Z = res == 0;
+#endif
+}
+
 // Data processing that writes r15 (kept out of line, so the common handlers
 // need no saved registers). With S it is the exception return: no
 // interworking and no rounding; the restored T decides how the PC is fetched.
@@ -181,20 +239,27 @@ template <bool S>
         cpuPrvSetPC(cpu, res);
 }
 
-template <unsigned OPCODE, bool S, Operand2 KIND, unsigned TYPE>
+template <unsigned OPCODE, bool S, Operand2 KIND, unsigned TYPE, bool NOPC>
 static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     // AND EOR TST TEQ ORR MOV BIC MVN take C from the shifter, V unchanged.
     constexpr bool logical = (0xF303u >> OPCODE) & 1;
     // TST, TEQ, CMP and CMN (here always with S) only set flags.
     constexpr bool compare = (OPCODE & 0xC) == 0x8;
+    // SUB, RSB, ADD, CMP and CMN with S set all four flags with the value
+    // (cpuPrvArithSetFlags). Should Rd be r15, that is the exception return,
+    // which then replaces them all from the SPSR.
+    constexpr bool hostFlags = S && (OPCODE == 0x2 || OPCODE == 0x3 || OPCODE == 0x4 || OPCODE == 0xA || OPCODE == 0xB);
     bool shifterCarry;
-    const uint32_t op2 = cpuPrvArmAdrMode_1<KIND, TYPE>(cpu, instr, st, &shifterCarry);
-    const uint32_t rn = cpuPrvGetReg(cpu, fieldRn(instr), st.wasT(), st.specialPC());
+    const uint32_t op2 = cpuPrvArmAdrMode_1<KIND, TYPE, NOPC>(cpu, instr, st, &shifterCarry);
+    const uint32_t rn = cpuPrvArmReg<NOPC>(cpu, fieldRn(instr), st);
 
     uint32_t res;
     AddResult arith{};
-    if constexpr (OPCODE == 0x0 || OPCODE == 0x8)
+    if constexpr (hostFlags)
+        res = OPCODE == 0x3 ? cpuPrvArithSetFlags<true>(cpu, op2, rn)
+                            : cpuPrvArithSetFlags<OPCODE != 0x4 && OPCODE != 0xB>(cpu, rn, op2);
+    else if constexpr (OPCODE == 0x0 || OPCODE == 0x8)
         res = rn & op2;
     else if constexpr (OPCODE == 0x1 || OPCODE == 0x9)
         res = rn ^ op2;
@@ -218,18 +283,17 @@ static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, ArmStep st)
         res = rn & ~op2;
     else
         res = ~op2;
-    if constexpr (!logical)
+    if constexpr (!logical && !hostFlags)
         res = arith.val;
 
     const unsigned rd = fieldRd(instr);
     if constexpr (!compare) {
-        if (rd == REG_NO_PC) [[unlikely]]
+        if (!NOPC && rd == REG_NO_PC) [[unlikely]]
             return cpuPrvArmDataProcessingPC<S>(cpu, res);
         cpu->regs[rd] = res;
     }
-    if constexpr (S) {
-        cpu->N = res >> 31;
-        cpu->Z = res == 0;
+    if constexpr (S && !hostFlags) {
+        cpuPrvSetNZ(cpu, res);
         if constexpr (logical)
             cpu->C = shifterCarry;
         else {
@@ -258,10 +322,8 @@ static void cpuPrvArmMultiply(ArmCpu* cpu, uint32_t instr, ArmStep st)
             return cpuPrvArmUndefined(cpu, instr, st);
         const uint32_t res = rm * rs + (OP ? cpu->regs[rdLo] : 0);
         cpuPrvSetReg(cpu, rdHi, res);
-        if constexpr (S) {
-            cpu->N = res >> 31;
-            cpu->Z = res == 0;
-        }
+        if constexpr (S)
+            cpuPrvSetNZ(cpu, res);
     } else if constexpr (OP < 4)
         return cpuPrvArmUndefined(cpu, instr, st);
     else {
@@ -295,27 +357,24 @@ static void cpuPrvArmSwap(ArmCpu* cpu, uint32_t instr, ArmStep st)
 
 // A transfer handler's memory access. The handlers of the single transfers
 // come in two instantiations: FAST, which the table calls, serves its access
-// from the direct-access cache alone (cpuPrvDirectHit) and on anything else
+// from the direct-access cache alone (cpuPrvDirectTry) and on anything else
 // starts the instruction again as the full instantiation, before it has
 // changed any state; the full one takes cpuPrvMemOp's whole road and raises
 // the data abort. So the fast ones make no calls and need no saved registers.
+// `half` is the privilege as the direct-access cache's half (ArmStep).
 template <bool FAST>
 [[gnu::always_inline]] static inline bool cpuPrvXfer(ArmCpu* cpu, void* buf, uint32_t addr, uint_fast8_t size,
-                                                    bool write, bool privileged, uint_fast8_t* fsr)
+                                                    bool write, uint32_t half, uint_fast8_t* fsr)
 {
-    if constexpr (FAST) {
-        uint8_t* const host = cpuPrvDirectHit(cpu, addr, size, write, privileged);
-        if (!host)
-            return false;
-        cpuPrvDirectCopy(host, buf, size, write);
-        return true;
-    } else
-        return cpuPrvMemOp(cpu, buf, addr, size, write, privileged, fsr);
+    if constexpr (FAST)
+        return cpuPrvDirectTry(cpu, buf, addr, size, write, half);
+    else
+        return cpuPrvMemOp(cpu, buf, addr, size, write, half != 0, fsr);
 }
 
 // Addressing mode 3: halfword, signed byte and doubleword transfers. SH is
 // bits 6-5: with L set LDRH, LDRSB, LDRSH; with L clear STRH, LDRD, STRD.
-template <bool FAST, bool P, bool U, bool IMM, bool W, bool L, unsigned SH>
+template <bool FAST, bool P, bool U, bool IMM, bool W, bool L, unsigned SH, bool NOPC>
 [[gnu::noinline]] static void cpuPrvArmAdrMode_3(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     constexpr bool load = L || SH == 2;
@@ -324,12 +383,12 @@ template <bool FAST, bool P, bool U, bool IMM, bool W, bool L, unsigned SH>
     uint32_t offset = IMM ? ((instr >> 4) & 0xF0) | (instr & 0xF) : cpu->regs[fieldRm(instr)];
     if constexpr (!U)
         offset = -offset;
-    const uint32_t base = cpuPrvGetReg(cpu, rn, st.wasT(), st.specialPC());
+    const uint32_t base = cpuPrvArmReg<NOPC>(cpu, rn, st);
     const uint32_t addr = P ? base + offset : base;
     uint_fast8_t fsr = 0;
     auto failed = [&](bool write) {
         if constexpr (FAST)
-            cpuPrvArmAdrMode_3<false, P, U, IMM, W, L, SH>(cpu, instr, st);
+            cpuPrvArmAdrMode_3<false, P, U, IMM, W, L, SH, false>(cpu, instr, st);
         else
             cpuPrvDataAbort(cpu, addr, size, write, fsr);
     };
@@ -337,33 +396,33 @@ template <bool FAST, bool P, bool U, bool IMM, bool W, bool L, unsigned SH>
     if constexpr (size == 8) {
         // One 8-byte access, so the address must be a multiple of 8. A pair
         // starting at r15 would run past the register file: undefined.
-        if (rd == REG_NO_PC)
+        if (!NOPC && rd == REG_NO_PC)
             return cpuPrvArmUndefined(cpu, instr, st);
         uint32_t pair[2];
         if constexpr (!load) {
-            pair[0] = cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC());
+            pair[0] = cpuPrvArmReg<NOPC>(cpu, rd, st);
             pair[1] = cpuPrvGetReg(cpu, rd + 1, st.wasT(), st.specialPC());
         }
-        if (!cpuPrvXfer<FAST>(cpu, pair, addr, 8, !load, st.privileged(), &fsr))
+        if (!cpuPrvXfer<FAST>(cpu, pair, addr, 8, !load, st.directHalf(), &fsr))
             return failed(!load);
         if constexpr (load) {
             cpu->regs[rd] = pair[0];
             cpu->regs[rd + 1] = pair[1];
         }
     } else if constexpr (!load) {
-        uint16_t val = uint16_t(cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC()));
-        if (!cpuPrvXfer<FAST>(cpu, &val, addr, 2, true, st.privileged(), &fsr))
+        uint16_t val = uint16_t(cpuPrvArmReg<NOPC>(cpu, rd, st));
+        if (!cpuPrvXfer<FAST>(cpu, &val, addr, 2, true, st.directHalf(), &fsr))
             return failed(true);
     } else {
         uint32_t val;
         if constexpr (size == 1) {
             int8_t b = 0;
-            if (!cpuPrvXfer<FAST>(cpu, &b, addr, 1, false, st.privileged(), &fsr))
+            if (!cpuPrvXfer<FAST>(cpu, &b, addr, 1, false, st.directHalf(), &fsr))
                 return failed(false);
             val = uint32_t(int32_t(b));
         } else {
             uint16_t h = 0;
-            if (!cpuPrvXfer<FAST>(cpu, &h, addr, 2, false, st.privileged(), &fsr))
+            if (!cpuPrvXfer<FAST>(cpu, &h, addr, 2, false, st.directHalf(), &fsr))
                 return failed(false);
             val = SH == 3 ? uint32_t(int32_t(int16_t(h))) : h;
         }
@@ -371,11 +430,11 @@ template <bool FAST, bool P, bool U, bool IMM, bool W, bool L, unsigned SH>
     }
     // Post-indexed forms always write back; W is only examined when P is set.
     if constexpr (!P || W)
-        cpuPrvSetReg(cpu, rn, base + offset);
+        cpuPrvArmSetReg<NOPC>(cpu, rn, base + offset);
 }
 
 // Addressing mode 2: word and unsigned byte transfers.
-template <bool FAST, bool REG, bool P, bool U, bool B, bool W, bool L, unsigned TYPE>
+template <bool FAST, bool REG, bool P, bool U, bool B, bool W, bool L, unsigned TYPE, bool NOPC>
 [[gnu::noinline]] static void cpuPrvArmAdrMode_2(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     uint32_t offset;
@@ -388,32 +447,32 @@ template <bool FAST, bool REG, bool P, bool U, bool B, bool W, bool L, unsigned 
         offset = -offset;
 
     const unsigned rn = fieldRn(instr), rd = fieldRd(instr);
-    const uint32_t base = cpuPrvGetReg(cpu, rn, st.wasT(), st.specialPC());
+    const uint32_t base = cpuPrvArmReg<NOPC>(cpu, rn, st);
     const uint32_t addr = P ? base + offset : base;
     // LDRT, STRT, LDRBT, STRBT: post-indexed with W set, user permissions.
-    const bool accessPriv = st.privileged() && (P || !W);
+    const uint32_t accessHalf = P || !W ? st.directHalf() : 0;
     constexpr uint_fast8_t size = B ? 1 : 4;
     uint_fast8_t fsr = 0;
     auto failed = [&]() {
         if constexpr (FAST)
-            cpuPrvArmAdrMode_2<false, REG, P, U, B, W, L, TYPE>(cpu, instr, st);
+            cpuPrvArmAdrMode_2<false, REG, P, U, B, W, L, TYPE, false>(cpu, instr, st);
         else
             cpuPrvDataAbort(cpu, addr, size, !L, fsr);
     };
 
     if constexpr (L) {
         uint32_t val = 0;
-        if (!cpuPrvXfer<FAST>(cpu, &val, addr, size, false, accessPriv, &fsr))
+        if (!cpuPrvXfer<FAST>(cpu, &val, addr, size, false, accessHalf, &fsr))
             return failed();
-        cpuPrvSetReg(cpu, rd, val);
+        cpuPrvArmSetReg<NOPC>(cpu, rd, val);
     } else {
-        uint32_t val = cpuPrvGetReg(cpu, rd, st.wasT(), st.specialPC());
-        if (!cpuPrvXfer<FAST>(cpu, &val, addr, size, true, accessPriv, &fsr))
+        uint32_t val = cpuPrvArmReg<NOPC>(cpu, rd, st);
+        if (!cpuPrvXfer<FAST>(cpu, &val, addr, size, true, accessHalf, &fsr))
             return failed();
     }
     // After the load, so a written-back base wins over a loaded one.
     if constexpr (!P || W)
-        cpuPrvSetReg(cpu, rn, base + offset);
+        cpuPrvArmSetReg<NOPC>(cpu, rn, base + offset);
 }
 
 // Where an LDM or STM with the S bit (outside an exception return) finds a
@@ -431,26 +490,31 @@ static uint32_t* cpuPrvUserRegPtr(ArmCpu* cpu, unsigned reg)
     return &cpu->regs[reg];
 }
 
-static constexpr unsigned cpuPrvPopCount16(uint32_t v)
+// The number of registers in a block transfer's list, by halves of it.
+static constexpr std::array<uint8_t, 256> cpuPrvPopCounts = [] {
+    std::array<uint8_t, 256> t{};
+    for (unsigned v = 0; v < 256; v++)
+        t[v] = uint8_t(std::popcount(v));
+    return t;
+}();
+
+static unsigned cpuPrvPopCount16(uint32_t v)
 {
-    v = v - ((v >> 1) & 0x5555);
-    v = (v & 0x3333) + ((v >> 2) & 0x3333);
-    v = (v + (v >> 4)) & 0x0F0F;
-    return (v + (v >> 8)) & 0x1F;
+    return cpuPrvPopCounts[v & 0xFF] + cpuPrvPopCounts[(v >> 8) & 0xFF];
 }
 
 // The host address of the lowest word of a block transfer from `base`
 // (ending at `end`) when all its `count` words lie in one block that the
-// direct-access cache serves for this kind of access (see cpuPrvMemOpEx):
-// then no transfer can fault or reach a device, and they all run as host
-// copies; no two of them share a register or an address, so their order
-// does not matter. Null for everything else, which takes one access per
-// register: an empty list, a misaligned base, a transfer across blocks, a
-// miss in the cache, and a connected debugger (its watchpoints see every
-// access).
+// direct-access cache serves for this kind of access (see
+// cpuPrvDirectEntry): then no transfer can fault or reach a device, and they
+// all run as host copies; no two of them share a register or an address, so
+// their order does not matter. Null for everything else, which takes one
+// access per register: an empty list, a misaligned base, a transfer across
+// blocks, a miss in the cache (always, with a debugger connected: its
+// watchpoints see every access).
 template <bool P, bool U, bool L>
 [[gnu::always_inline]] static inline uint8_t* cpuPrvArmBlockDirect(ArmCpu* cpu, uint32_t base, uint32_t end,
-                                                                 unsigned count, bool privileged)
+                                                                 unsigned count, uint32_t half)
 {
     if (!count)
         return nullptr;
@@ -458,13 +522,17 @@ template <bool P, bool U, bool L>
     const uint32_t high = low + 4 * (count - 1);
     if ((low ^ high) & ~(MEM_DIRECT_BLOCK - 1))
         return nullptr;
-    return cpuPrvDirectHit(cpu, low, 4, !L, privileged);
+    return cpuPrvDirectHit(cpu, low, 4, !L, half);
 }
 
-// Addressing mode 4: LDM and STM.
-template <bool P, bool U, bool S, bool W, bool L>
-static void cpuPrvArmAdrMode_4(ArmCpu* cpu, uint32_t instr, ArmStep st)
+// Addressing mode 4: LDM and STM. As with the single transfers (cpuPrvXfer),
+// the FAST instantiation, which the table calls for the forms without the S
+// bit, runs only the host copies and otherwise starts the instruction again
+// as the full one, before it has changed any state.
+template <bool FAST, bool P, bool U, bool S, bool W, bool L>
+[[gnu::noinline]] static void cpuPrvArmAdrMode_4(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
+    static_assert(!(FAST && S));
     const unsigned rn = fieldRn(instr);
     const uint32_t list = instr & 0xFFFF;
     const bool sBit = S && cpu->M != ARM_SR_MODE_USR && cpu->M != ARM_SR_MODE_SYS;
@@ -479,7 +547,7 @@ static void cpuPrvArmAdrMode_4(ArmCpu* cpu, uint32_t instr, ArmStep st)
     // The loaded PC is held back until every access has succeeded, so a
     // fault after it has not branched.
     uint32_t newPC = 0;
-    if (uint8_t* host = cpuPrvArmBlockDirect<P, U, L>(cpu, base, end, count, st.privileged())) {
+    if (uint8_t* host = cpuPrvArmBlockDirect<P, U, L>(cpu, base, end, count, st.directHalf())) {
         // The lowest register pairs with the lowest address, whichever way
         // the loop below walks.
         for (uint32_t rest = list; rest; rest &= rest - 1, host += 4) {
@@ -496,7 +564,9 @@ static void cpuPrvArmAdrMode_4(ArmCpu* cpu, uint32_t instr, ArmStep st)
                 memcpy(host, &val, 4);
             }
         }
-    } else {
+    } else if constexpr (FAST)
+        return cpuPrvArmAdrMode_4<false, P, U, S, W, L>(cpu, instr, st);
+    else {
         // A base register in the list gets its old value back when an
         // access faults.
         const bool baseInList = (list >> rn) & 1;
@@ -784,19 +854,22 @@ void cpuPrvArmUncond(ArmCpu* cpu, uint32_t instr, ArmStep st)
 }
 
 // The decode of a passed instruction, by the bits the table index holds
-// (27 to 20 and 7 to 4). The instantiations pick their handler at compile
-// time; the handlers decode the remaining fields themselves.
+// (27 to 20 and 7 to 4, and in the second half that no register field the
+// form reads or writes names r15, see armWordAvoidsPC). The instantiations
+// pick their handler at compile time; the handlers decode the remaining
+// fields themselves.
 template <unsigned INDEX>
 static constexpr ArmExecF cpuPrvArmDecode()
 {
-    constexpr uint32_t w = (INDEX >> 4) << 20 | (INDEX & 0xF) << 4;
+    constexpr uint32_t w = ((INDEX >> 4) & 0xFF) << 20 | (INDEX & 0xF) << 4;
+    constexpr bool NOPC = INDEX & ARM_TABLE_NO_PC;
     constexpr unsigned group = (w >> 24) & 0xF, opcode = (w >> 21) & 0xF, type = (w >> 5) & 3;
     constexpr bool P = bitP(w), U = bitU(w), B22 = bit22(w), W = bitW(w), L = bitL(w);
 
     if constexpr (group <= 0x1) {
         if constexpr ((w & 0x90) == 0x90) {
             if constexpr (w & 0x60)
-                return &cpuPrvArmAdrMode_3<true, P, U, B22, W, L, type>;
+                return &cpuPrvArmAdrMode_3<true, P, U, B22, W, L, type, NOPC>;
             else if constexpr (group == 0x1)
                 return &cpuPrvArmSwap;
             else
@@ -804,23 +877,23 @@ static constexpr ArmExecF cpuPrvArmDecode()
         } else if constexpr ((w & 0x01900000) == 0x01000000)
             return &cpuPrvArmMisc;
         else if constexpr (w & 0x10)
-            return &cpuPrvArmDataProcessing<opcode, L, Operand2::ShiftReg, type>;
+            return &cpuPrvArmDataProcessing<opcode, L, Operand2::ShiftReg, type, NOPC>;
         else
-            return &cpuPrvArmDataProcessing<opcode, L, Operand2::ShiftImm, type>;
+            return &cpuPrvArmDataProcessing<opcode, L, Operand2::ShiftImm, type, NOPC>;
     } else if constexpr (group <= 0x3) {
         if constexpr ((w & 0x01900000) == 0x01000000)
             return W ? &cpuPrvArmMsrImm : &cpuPrvArmUndefined;
         else
-            return &cpuPrvArmDataProcessing<opcode, L, Operand2::Imm, 0>;
+            return &cpuPrvArmDataProcessing<opcode, L, Operand2::Imm, 0, NOPC>;
     } else if constexpr (group <= 0x5)
-        return &cpuPrvArmAdrMode_2<true, false, P, U, B22, W, L, 0>;
+        return &cpuPrvArmAdrMode_2<true, false, P, U, B22, W, L, 0, NOPC>;
     else if constexpr (group <= 0x7) {
         if constexpr (w & 0x10)
             return &cpuPrvArmUndefined;
         else
-            return &cpuPrvArmAdrMode_2<true, true, P, U, B22, W, L, type>;
+            return &cpuPrvArmAdrMode_2<true, true, P, U, B22, W, L, type, NOPC>;
     } else if constexpr (group <= 0x9)
-        return &cpuPrvArmAdrMode_4<P, U, B22, W, L>;
+        return B22 ? &cpuPrvArmAdrMode_4<false, P, U, true, W, L> : &cpuPrvArmAdrMode_4<true, P, U, false, W, L>;
     else if constexpr (group <= 0xB)
         return &cpuPrvArmBranch<group == 0xB>;
     else if constexpr (group <= 0xE)
@@ -829,10 +902,61 @@ static constexpr ArmExecF cpuPrvArmDecode()
         return &cpuPrvArmSwi;
 }
 
-template <size_t... INDEX>
-static constexpr std::array<ArmExecF, 4096> cpuPrvArmMakeTable(std::index_sequence<INDEX...>)
+// A conditional word of the decoded slots (ARM state only): the condition,
+// then the handler (as cpuPrvExecInstr runs it); the branches, the most
+// frequent conditional words, with the branch inline (also for AL, and for
+// the Thumb conditional branches: THUMB).
+template <unsigned COND>
+static void cpuPrvArmCondExec(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
-    return {cpuPrvArmDecode<INDEX>()...};
+    if (cpuPrvCondHolds(COND, cpu->N, cpu->Z, cpu->C, cpu->V))
+        cpuPrvArmTable[armTableIndex(instr)](cpu, instr, st);
 }
 
-constinit const std::array<ArmExecF, 4096> cpuPrvArmTable = cpuPrvArmMakeTable(std::make_index_sequence<4096>());
+template <unsigned COND, bool LINK, bool THUMB = false>
+static void cpuPrvArmCondBranch(ArmCpu* cpu, uint32_t instr, ArmStep st)
+{
+    if (cpuPrvCondHolds(COND, cpu->N, cpu->Z, cpu->C, cpu->V))
+        cpuPrvArmBranch<LINK>(cpu, instr, ArmStep::make(THUMB, st.directHalf(), false));
+}
+
+template <unsigned INDEX>
+static constexpr ArmExecF cpuPrvArmTableEntry()
+{
+    if constexpr (INDEX >= ARM_TABLE_THUMB_BCC)
+        return &cpuPrvArmCondBranch<INDEX - ARM_TABLE_THUMB_BCC, false, true>;
+    else
+        return cpuPrvArmDecode<INDEX>();
+}
+
+template <size_t... INDEX>
+static constexpr std::array<ArmExecF, ARM_TABLE_SIZE> cpuPrvArmMakeTable(std::index_sequence<INDEX...>)
+{
+    return {cpuPrvArmTableEntry<INDEX>()...};
+}
+
+constinit const std::array<ArmExecF, ARM_TABLE_SIZE> cpuPrvArmTable =
+    cpuPrvArmMakeTable(std::make_index_sequence<ARM_TABLE_SIZE>());
+
+
+// By condition (AL last), then: any word, B, BL.
+template <size_t... COND>
+static constexpr std::array<std::array<ArmExecF, 3>, 15> cpuPrvArmMakeCondTable(std::index_sequence<COND...>)
+{
+    return {std::array<ArmExecF, 3>{&cpuPrvArmCondExec<COND>, &cpuPrvArmCondBranch<COND, false>,
+                                    &cpuPrvArmCondBranch<COND, true>}...};
+}
+
+ArmExecF cpuPrvArmDecodeWord(uint32_t word)
+{
+    static constexpr std::array<std::array<ArmExecF, 3>, 15> conditional =
+        cpuPrvArmMakeCondTable(std::make_index_sequence<15>());
+    const unsigned cond = word >> 28, group = (word >> 24) & 0xF;
+    if (cond == 0xF)
+        return &cpuPrvArmUncond;
+    if (group == 0xA || group == 0xB)
+        return conditional[cond][group == 0xA ? 1 : 2];
+    if (cond != 0xE)
+        return conditional[cond][0];
+    return cpuPrvArmTable[armHandlerIndex(word)];
+}

@@ -5,6 +5,7 @@
 #include "CPU.h"
 #include "MMU.h"
 #include "gdbstub.h"
+#include "thumb.h"
 
 #include <array>
 #include <cstddef>
@@ -95,51 +96,59 @@ bool cpuPrvMemFault(ArmCpu* cpu, uint32_t vaddr, uint_fast8_t size, bool write, 
 // instruction fetches in cpuPrvFetch: the direct-access cache.
 //
 // An entry remembers that accesses of one kind (read, write, uncached fetch)
-// and privilege to a 1 KB block of virtual addresses last translated without
-// a fault to a block that the bus serves straight from host memory (RAM, the
-// ROM in array mode). Reusing it is exact, without asking the MMU or the bus
-// again, because of this invariant: the entry is valid only while the bus's
-// direct generation (read from the CPU's copy, `directGen`, which the bus's
-// directChanged call keeps current) is the one it was made under, and that
-// generation is raised by everything that could change the outcome: every
-// TLB fill, flush
-// and change of probe order, the domain, S and R settings, turning the MMU
-// on or off (a flush), and the ROM leaving or entering array mode (MMU.cpp,
-// ROM.cpp). A translation covers whole aligned blocks of 1 KB or more, so one
-// translated address stands for its whole block; the bus hands out a block
-// only when it lies wholly inside one region (memDirectBlock). Accesses with
-// the debugger's no-error flag, of more than 8 bytes, and anything that
-// faults always take the full road (cpuPrvMemSlow), which also fills entries.
-inline ArmCpuDirect& cpuPrvDirectEntry(ArmCpu* cpu, ArmCpuDirectKind kind, bool priviledged, uint32_t mva)
+// and privilege to a 1 KB block of virtual addresses (as the program issues
+// them, before the FCSE) last translated without a fault to a block that the
+// bus serves straight from host memory (RAM, the ROM in array mode). Reusing
+// it is exact, without asking the MMU or the bus again, because of this
+// invariant: the entry is valid only while the CPU's direct generation
+// (`directKeyGen`) is the one it was made under, and that generation is
+// raised by everything that could change the outcome: a new FCSE PID
+// (cpuSetPid) and every raise of the bus's generation (its directChanged
+// call), which comes with every TLB fill, flush and change of probe order,
+// the domain, S and R settings, turning the MMU on or off (a flush), and the
+// ROM leaving or entering array mode (MMU.cpp, ROM.cpp). A translation covers
+// whole aligned blocks of 1 KB or more, and the FCSE adds a multiple of
+// 32 MB, so one translated address stands for its whole block; the bus hands
+// out a block only when it lies wholly inside one region (memDirectBlock).
+// Data entries are never made while a debugger is connected (its
+// watchpoints see every access; it connects in cpuInit, before any access),
+// so a hit needs no test for it. Accesses with the debugger's no-error flag,
+// of more than 8 bytes, misaligned ones and anything that faults always take
+// the full road (cpuPrvMemSlow), which also fills entries.
+// `half` is 0 for user accesses, CPU_DIRECT_ENTRIES for privileged ones.
+inline ArmCpuDirect& cpuPrvDirectEntryIn(ArmCpu* cpu, ArmCpuDirectKind kind, uint32_t half, uint32_t va)
 {
-    return cpu->direct[kind][priviledged][(mva / MEM_DIRECT_BLOCK) & (CPU_DIRECT_ENTRIES - 1)];
+    return cpu->direct[kind][half | ((va / MEM_DIRECT_BLOCK) & (CPU_DIRECT_ENTRIES - 1))];
 }
 
-inline uint64_t cpuPrvDirectKey(const ArmCpu* cpu, uint32_t mva)
+inline ArmCpuDirect& cpuPrvDirectEntry(ArmCpu* cpu, ArmCpuDirectKind kind, bool priviledged, uint32_t va)
 {
-    return uint64_t(cpu->directGen) << 32 | (mva & ~(MEM_DIRECT_BLOCK - 1));
+    return cpuPrvDirectEntryIn(cpu, kind, priviledged ? CPU_DIRECT_ENTRIES : 0, va);
 }
 
-// The direct-access cache's hit alone: the host address that serves an
-// access of `size` (at most 8) bytes at `vaddr`, or null where the access
-// must take the full road of cpuPrvMemOpEx: a connected debugger (its
-// watchpoints see every access), a misaligned address or a size that is not
-// a power of two, a miss.
+inline uint64_t cpuPrvDirectKey(const ArmCpu* cpu, uint32_t va)
+{
+    return cpu->directKeyGen | (va & ~(MEM_DIRECT_BLOCK - 1));
+}
+
+// Whether `d` serves an access of `size` (1, 2, 4 or 8) bytes at `vaddr`:
+// a misaligned address keeps low bits that make the key differ from every
+// entry's (they hold block addresses), so it takes the full road and faults
+// there.
+[[gnu::always_inline]] inline bool cpuPrvDirectServes(const ArmCpu* cpu, const ArmCpuDirect& d, uint32_t vaddr,
+                                                      uint_fast8_t size)
+{
+    return d.key == (cpu->directKeyGen | (vaddr & (~(MEM_DIRECT_BLOCK - 1) | (size - 1u))));
+}
+
+// The direct-access cache's hit alone: the host address that serves the
+// access, or null where it must take the full road of cpuPrvMemOpEx.
 [[gnu::always_inline]] inline uint8_t* cpuPrvDirectHit(ArmCpu* cpu, uint32_t vaddr, uint_fast8_t size, bool write,
-                                                      bool priviledged)
+                                                      uint32_t half)
 {
-    if (cpuPrvDebuggerAttached(cpu) || ((size - 1u) & (vaddr | size)))
-        return nullptr;
-    const uint32_t mva = cpuPrvFcse(cpu, vaddr);
-    const ArmCpuDirect& d = cpuPrvDirectEntry(cpu, write ? CPU_DIRECT_WRITE : CPU_DIRECT_READ, priviledged, mva);
-    if (d.key != cpuPrvDirectKey(cpu, mva))
-        return nullptr;
-    return d.host + (mva & (MEM_DIRECT_BLOCK - 1));
+    const ArmCpuDirect& d = cpuPrvDirectEntryIn(cpu, write ? CPU_DIRECT_WRITE : CPU_DIRECT_READ, half, vaddr);
+    return cpuPrvDirectServes(cpu, d, vaddr, size) ? d.host + (vaddr & (MEM_DIRECT_BLOCK - 1)) : nullptr;
 }
-
-// After a successful translation of `mva` to `pa`: remembers the block when
-// the bus serves it directly.
-void cpuPrvDirectFill(ArmCpu* cpu, ArmCpuDirectKind kind, bool priviledged, uint32_t mva, uint32_t pa);
 
 // Fixed-size moves for the sizes of the fast path.
 [[gnu::always_inline]] inline void cpuPrvDirectCopy(uint8_t* host, void* buf, uint_fast8_t size, bool write)
@@ -151,6 +160,22 @@ void cpuPrvDirectFill(ArmCpu* cpu, ArmCpuDirectKind kind, bool priviledged, uint
     case 8: write ? memcpy(host, buf, 8) : memcpy(buf, host, 8); break;
     }
 }
+
+// The access served from the direct-access cache, or false, having done
+// nothing, where it must take the full road.
+[[gnu::always_inline]] inline bool cpuPrvDirectTry(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size,
+                                                   bool write, uint32_t half)
+{
+    const ArmCpuDirect& d = cpuPrvDirectEntryIn(cpu, write ? CPU_DIRECT_WRITE : CPU_DIRECT_READ, half, vaddr);
+    if (!cpuPrvDirectServes(cpu, d, vaddr, size))
+        return false;
+    cpuPrvDirectCopy(d.host + (vaddr & (MEM_DIRECT_BLOCK - 1)), buf, size, write);
+    return true;
+}
+
+// After a successful translation of `va` (before the FCSE) to `pa`:
+// remembers the block when the bus serves it directly.
+void cpuPrvDirectFill(ArmCpu* cpu, ArmCpuDirectKind kind, bool priviledged, uint32_t va, uint32_t pa);
 
 // The full road of a data access after the alignment test: translation, the
 // bus, and the direct-access cache's fill.
@@ -164,12 +189,11 @@ bool cpuPrvMemSlow(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bo
                                                 uint_fast8_t memAccessFlags)
 {
     // A hit is aligned and made without a debugger, so nothing below it
-    // would have reported or faulted.
-    if (size <= 8 && !(memAccessFlags & MEM_ACCCESS_FLAG_NOERROR)) {
-        if (uint8_t* host = cpuPrvDirectHit(cpu, vaddr, size, write, priviledged)) [[likely]] {
-            cpuPrvDirectCopy(host, buf, size, write);
+    // would have reported or faulted; sizes that are not a power of two
+    // never get here.
+    if (size <= 8 && !((size - 1u) & size) && !(memAccessFlags & MEM_ACCCESS_FLAG_NOERROR)) {
+        if (cpuPrvDirectTry(cpu, buf, vaddr, size, write, priviledged ? CPU_DIRECT_ENTRIES : 0)) [[likely]]
             return true;
-        }
     }
     if (cpuPrvDebuggerAttached(cpu))
         gdbStubReportMemAccess(cpu->debugStub, vaddr, size, write);
@@ -190,23 +214,33 @@ bool cpuPrvMemSlow(ArmCpu* cpu, void* buf, uint32_t vaddr, uint_fast8_t size, bo
 // the Thumb address + 4, return addresses are + 2), in a privileged step,
 // and whether r15 reads rounded down to a word (the Thumb PC-relative forms).
 // Packed in one word so that it travels in a register.
+// The privileged bit is CPU_PRIVILEGED, the index of the privileged half of
+// the direct-access cache, so that a transfer picks its half with one AND
+// and the step takes it from ArmCpu::privileged as it is.
 struct ArmStep {
     uint32_t bits;
-    static constexpr ArmStep make(bool wasT, bool privileged, bool specialPC)
+    static constexpr uint32_t PRIVILEGED = CPU_PRIVILEGED;
+    static_assert((PRIVILEGED & (PRIVILEGED - 1)) == 0 && PRIVILEGED > 2);
+    // `privileged` is 0 or CPU_PRIVILEGED.
+    static constexpr ArmStep make(bool wasT, uint32_t privileged, bool specialPC)
     {
-        return {uint32_t(wasT) | uint32_t(privileged) << 1 | uint32_t(specialPC) << 2};
+        return {uint32_t(wasT) | privileged | uint32_t(specialPC) << 1};
     }
     constexpr bool wasT() const { return bits & 1; }
-    constexpr bool privileged() const { return bits & 2; }
-    constexpr bool specialPC() const { return bits & 4; }
+    constexpr bool privileged() const { return bits & PRIVILEGED; }
+    constexpr uint32_t directHalf() const { return bits & PRIVILEGED; }
+    constexpr bool specialPC() const { return bits & 2; }
 };
 
-typedef void (*ArmExecF)(ArmCpu* cpu, uint32_t instr, ArmStep st);
-
-// Handlers of passed instructions by bits 27 to 20 and 7 to 4.
-extern const std::array<ArmExecF, 4096> cpuPrvArmTable;
+// Handlers of passed instructions by bits 27 to 20 and 7 to 4; the second
+// half for words that name r15 in no field their form uses (armHandlerIndex);
+// then the Thumb conditional branches (ARM_TABLE_THUMB_BCC).
+extern const std::array<ArmExecF, ARM_TABLE_SIZE> cpuPrvArmTable;
 // The condition-0xF space: PLD, BLX with an offset, the ...2 coprocessor forms.
 void cpuPrvArmUncond(ArmCpu* cpu, uint32_t instr, ArmStep st);
+// The handler that runs `word` as cpuPrvExecInstr would, its condition
+// test included (for the decoded words of the fast step).
+ArmExecF cpuPrvArmDecodeWord(uint32_t word);
 
 constexpr bool cpuPrvCondHolds(unsigned cond, bool N, bool Z, bool C, bool V)
 {
@@ -255,7 +289,7 @@ inline bool cpuPrvCondPassed(const ArmCpu* cpu, unsigned cond)
 
 // Executes one ARM instruction, or one Thumb instruction re-encoded as ARM
 // (`wasT`).
-[[gnu::always_inline]] inline void cpuPrvExecInstr(ArmCpu* cpu, uint32_t instr, bool wasT, bool privileged,
+[[gnu::always_inline]] inline void cpuPrvExecInstr(ArmCpu* cpu, uint32_t instr, bool wasT, uint32_t privileged,
                                                  bool specialPC)
 {
     const ArmStep st = ArmStep::make(wasT, privileged, specialPC);
@@ -266,5 +300,5 @@ inline bool cpuPrvCondPassed(const ArmCpu* cpu, unsigned cond)
         if (!cpuPrvCondPassed(cpu, cond))
             return;
     }
-    cpuPrvArmTable[((instr >> 16) & 0xFF0) | ((instr >> 4) & 0xF)](cpu, instr, st);
+    cpuPrvArmTable[armTableIndex(instr)](cpu, instr, st);
 }

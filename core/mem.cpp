@@ -58,13 +58,9 @@ uint8_t* memDirectBlock(ArmMem* mem, uint32_t pa, bool write)
 
 void memDirectChanged(ArmMem* mem)
 {
-    if (!++mem->directGen) {
-        mem->directGen = 1;
-        if (mem->directWrap)
-            mem->directWrap(mem->directWrapData);
-    }
+    mem->directGen++;
     if (mem->directChanged)
-        mem->directChanged(mem->directWrapData);
+        mem->directChanged(mem->directChangedData);
 }
 
 bool memAccess(ArmMem* mem, uint32_t addr, uint_fast8_t size, uint_fast8_t accessType, void* buf)

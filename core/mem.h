@@ -35,14 +35,11 @@ struct ArmMem {
     ArmMemRegion regions[NUM_MEM_REGIONS];
     // Raised whenever a direct pointer handed out may have gone stale or a
     // translation the CPU keeps beside it may have changed (memDirectChanged).
-    // Never 0; when it wraps, `directWrap` is called to forget everything.
     uint32_t directGen;
-    void (*directWrap)(void* data);
-    // Called after every raise of the generation (and after the wrap's
-    // call), for what the CPU keeps without a generation of its own (its
-    // fetch window) and for its copy of the generation.
+    // Called after every raise of the generation: the CPU raises the
+    // generation of its direct-access cache and drops its fetch window.
     void (*directChanged)(void* data);
-    void* directWrapData;
+    void* directChangedData;
 };
 
 ArmMem* memInit();

@@ -1,10 +1,10 @@
 // Instruction fetches as guest code sees them when it changes what the next
 // fetch reads: code written by every kind of store, by the debugger and by a
 // bus master, in ARM and Thumb; a page remapped under its own feet; a new
-// FCSE process ID; a drop to user mode; with the MMU off, on with uncached
-// pages, and on with the instruction cache holding the code. Each runs the
-// changed code from the block the change was made in, where the CPU's fetch
-// window is in use.
+// FCSE process ID; a drop to user mode; different code at PCs 4 KB apart;
+// with the MMU off, on with uncached pages, and on with the instruction
+// cache holding the code. Each runs the changed code from the block the
+// change was made in, where the CPU's fetch window is in use.
 #include "CPU.h"
 #include "MMU.h"
 #include "cp15.h"
@@ -154,6 +154,31 @@ TEST_P(CpuFetch, UserFetchIsCheckedAgainAfterTheModeChange)
     EXPECT_EQ(m.reg(15), 0x0Cu);
     EXPECT_EQ(m.reg(0), 0u);
     EXPECT_EQ(m.cpu->cp15->FSR & 0xF, 0xDu);
+}
+
+TEST_P(CpuFetch, CodeFourKilobytesApartRunsItsOwnWords)
+{
+    // The CPU remembers decoded words by PC modulo 4 KB: two loops' halves
+    // that share those PCs, with different words, run in turn ten times.
+    GuestMachine m("cpu_fetch");
+    setUp(m, GetParam());
+    const uint32_t code[][2] = {
+        {CODE, 0xE2800001},           // add r0, r0, #1
+        {CODE + 4, 0xEA0003FD},       // b CODE + 0x1000
+        {CODE + 8, 0x03A00063},       // moveq r0, #99 (never reached)
+        {CODE + 0x1000, 0xE2800010},  // add r0, r0, #16
+        {CODE + 0x1004, 0xE2511001},  // subs r1, r1, #1
+        {CODE + 0x1008, 0x1AFFFBFC},  // bne CODE
+        {CODE + 0x100C, 0xEAFFFFFE},  // b .
+    };
+    for (const auto& [pa, word] : code)
+        m.write32(pa, word);
+    m.setReg(0, 0);
+    m.setReg(1, 10);
+    m.setReg(15, CODE);
+    m.run();
+    EXPECT_EQ(m.reg(0), 170u);
+    EXPECT_EQ(m.reg(15), CODE + 0x100C);
 }
 
 TEST(CpuFetchLines, LinesFilledWithTheMmuOnStillServeAfterItIsOff)

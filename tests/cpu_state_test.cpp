@@ -227,3 +227,25 @@ TEST(CpuMemory, FcseRelocatesLowAddresses)
     EXPECT_EQ(err, "R of 4 bytes to 0x00001002 failed!\n");
     EXPECT_EQ(m.cpu->cp15->FAR, 0x02001002u);
 }
+
+TEST(CpuMemory, NewProcessIdRelocatesTheNextLoadOfTheSameAddress)
+{
+    // RAM from 32 MB to 96 MB holds two copies of the guest, for process
+    // IDs 1 and 2, each with its own word at 0x1000: a load remembered under
+    // one process ID must not serve the same address under the next.
+    MachineConfig cfg;
+    cfg.ramBase = 0x02000000;
+    cfg.ramSize = 64u << 20;
+    GuestMachine m("cpu_state", cfg);
+    for (uint32_t pid : {0x02000000u, 0x04000000u}) {
+        for (uint32_t a = 0; a < m.romSize(); a += 4)
+            m.write32(pid + a, m.read32(a));
+        m.write32(pid + 0x1000, pid);
+    }
+    for (uint32_t pid : {0x02000000u, 0x04000000u, 0x02000000u}) {
+        cpuSetPid(m.cpu, pid);
+        m.setReg(1, 0x1000);
+        m.runFrom("load_r1");
+        EXPECT_EQ(m.reg(0), pid);
+    }
+}

@@ -339,7 +339,7 @@ TEST(ThumbDecode, AgreesWithTheAssembler)
         memcpy(&t, &image[at], 2);
         memcpy(&want, &image[at + 4], 4);
         const ThumbOp op = thumbOps[t];
-        EXPECT_LE(op.kind, ThumbKind::ArmCond) << std::hex << t;
+        EXPECT_LE(op.kind, ThumbKind::ArmPcRel) << std::hex << t;
         EXPECT_EQ(op.word, want) << "record " << at / 8 << ": Thumb 0x" << std::hex << t;
     }
 }

@@ -35,3 +35,7 @@ mmu_on_jump:    mcr p15, 0, r0, c2, c0, 0
                 mcr p15, 0, r1, c1, c0, 0
                 nop
                 bx r3
+
+@ One load from r1, then stop.
+load_r1:        ldr r0, [r1]
+                b .
