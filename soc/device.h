@@ -46,8 +46,9 @@ enum RomChipType deviceGetRomMemType(void);
 bool deviceHasGrafArea(void);
 void deviceSetup(SocPeriphs* sp, Keypad* kp, VSD* vsd, FILE* nandFile);
 void devicePeriodic(uint32_t cycles);
-// PXA and OMAP boards: devicePeriodic has work only on turns whose counter has these
-// bits clear (0: on any turn); the run loop may leave out its other calls.
+// PXA and OMAP boards: devicePeriodic has work only on turns whose counter
+// has these bits clear (0: on any turn); the run loop may leave out its other
+// calls.
 uint32_t devicePeriodicMask(void);
 void deviceTouch(int x, int y);
 void deviceKey(uint32_t key, bool down);

@@ -247,13 +247,11 @@ static void socPrvUartProcess(SoC* soc)
             socUartProcess(uart);
 }
 
-// A turn of nothing but the instruction (see socRun).
-static inline void socPrvCpuTurn(ArmCpu* cpu)
+static inline void socPrvCountTurn()
 {
 #ifdef ORVEX_REPORT_TURNS
     mTurns++;
 #endif
-    cpuCycle(cpu);
 }
 
 void socRun(SoC* soc)
@@ -273,12 +271,12 @@ void socRun(SoC* soc)
     const uint32_t common = PERIOD_TIMR & devicePeriodicMask();
     const uint32_t cpuOnlyTurns = common & ~(common + 1);
     for (;;) {
-        for (uint32_t i = 0; i < cpuOnlyTurns; i++)
-            socPrvCpuTurn(cpu);
+        for (uint32_t i = 0; i < cpuOnlyTurns; i++) {
+            socPrvCountTurn();
+            cpuCycle(cpu);
+        }
         cycles += cpuOnlyTurns + 1;
-#ifdef ORVEX_REPORT_TURNS
-        mTurns++;
-#endif
+        socPrvCountTurn();
         // A board with work on any turn makes every turn a full one; then
         // seven turns of eight find with one test that no unit is due.
         const bool unitsDue = !(cycles & PERIOD_TIMR);
