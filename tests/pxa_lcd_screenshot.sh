@@ -18,5 +18,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb.sh"
 xvfb_need Xvfb xwd
 xvfb_start
 xvfb_run_program ORVEX_TEST_HOLD=1 "$prog" -r "$rom"
-await grep -q '^mailbox' "$work/log" || { echo "the guest did not finish" >&2; exit 5; }
+mailbox_or_exit() {
+  xvfb_program_running || { echo "the program ended before the guest finished" >&2; exit 5; }
+  grep -q '^mailbox' "$work/log"
+}
+await mailbox_or_exit || { echo "the guest did not finish" >&2; exit 5; }
 xwd -silent -name Orvex -out "$out"

@@ -23,7 +23,7 @@ xvfb_need Xvfb xwd xdotool
 xvfb_start
 xvfb_run_program "$prog" "${boot[@]}"
 window_or_exit() {
-  kill -0 "$prog_pid" 2>/dev/null || { echo "the program ended before it showed a window" >&2; exit 5; }
+  xvfb_program_running || { echo "the program ended before it showed a window" >&2; exit 5; }
   xdotool search --onlyvisible --name '^Orvex$' >"$work/window"
 }
 await window_or_exit || { echo "no window" >&2; exit 5; }

@@ -6,24 +6,15 @@
 #   xvfb_run_program [VAR=val...] PROGRAM ARGS...
 #                                  starts PROGRAM in the background, its
 #                                  standard error in "$work/log"
+#   xvfb_program_running           whether the program runs (see below)
 #   await CMD...                   waits up to 30 s for CMD to succeed
 #
 # When the script exits, the program and the server end and the program's
 # standard error is copied to the script's.
 
 work=$(mktemp -d)
-xvfb_pid='' prog_pid=''
-# Tests running side by side start their servers in one /tmp/.X11-unix. A
-# server that is ending has closed its sockets but still holds its lock
-# file, so a server starting in that moment takes the same display and dies
-# with "Server is already active", and the display it named is another
-# test's or nobody's. Starting and ending a server therefore hold one lock
-# that every screenshot script shares.
-xvfb_lock=${TMPDIR:-/tmp}/orvex-xvfb.lock
-xvfb_locked() {
-  exec 9>>"$xvfb_lock"
-  flock -w 60 9 || echo "no turn at $xvfb_lock within 60 s; going on without it" >&2
-}
+xvfb_pid='' prog_pid='' prog_starts=0 prog_cmd=()
+
 # Runs whatever the script's status; every step is made (the program's and
 # the server's own exit status do not count), then the script ends with the
 # status it had.
@@ -35,10 +26,8 @@ xvfb_cleanup() {
     wait "$prog_pid" 2>/dev/null
   fi
   if [ -n "$xvfb_pid" ]; then
-    xvfb_locked
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
-    flock -u 9
   fi
   if [ -f "$work/log" ]; then
     cat "$work/log" >&2
@@ -66,34 +55,49 @@ await() {
 
 # Xvfb picks a free display and writes its number once it takes clients;
 # the display is then proved with a real client (xwd of the root window)
-# before the program starts. A server that dies or takes no client is
-# replaced, at most three times, each failure shown with the server's log.
+# before the program starts. A server that dies (servers of tests running
+# side by side share /tmp/.X11-unix, and one that is ending can still hold
+# the display a new one chose) or takes no client is replaced, at most three
+# times, each failure shown with the server's log. -noreset: by default a
+# server resets when its last client leaves, and a client that connects
+# during the reset is turned away; the probes here and in the scripts come
+# and go while the program connects.
 xvfb_named() { test -s "$work/display" || ! kill -0 "$xvfb_pid" 2>/dev/null; }
-xvfb_answers() { xwd -root -silent -out /dev/null 2>/dev/null; }
+xvfb_answers() { xwd -root -silent -out /dev/null 2>/dev/null && kill -0 "$xvfb_pid" 2>/dev/null; }
 xvfb_start() {
-  xvfb_locked
   for attempt in 1 2 3; do
-    Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp 5>"$work/display" 9>&- 2>"$work/xvfb.log" &
+    Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     if await xvfb_named && test -s "$work/display"; then
       export DISPLAY=":$(head -n1 "$work/display")"
       for _ in $(seq 50); do
-        if xvfb_answers && kill -0 "$xvfb_pid" 2>/dev/null; then
-          flock -u 9
-          return 0
-        fi
+        xvfb_answers && return 0
         sleep 0.1
       done
     fi
     echo "Xvfb did not start or takes no client (attempt $attempt):" >&2
     cat "$work/xvfb.log" >&2
-    kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
     xvfb_pid='' && : >"$work/display"
   done
   exit 4
 }
 
 xvfb_run_program() {
-  env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$@" 2>"$work/log" 9>&- &
+  prog_cmd=("$@")
+  prog_starts=$((prog_starts + 1))
+  env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$@" 2>"$work/log" &
   prog_pid=$!
+}
+
+# False once the program has ended. A program whose SDL found no display at
+# start-up, on a server that answers, is started once more (three starts at
+# most), its first log kept on the script's standard error.
+xvfb_program_running() {
+  kill -0 "$prog_pid" 2>/dev/null && return 0
+  grep -q "Couldn't initialize SDL" "$work/log" && [ "$prog_starts" -lt 3 ] || return 1
+  { echo "the program found no display; starting it again:"; cat "$work/log"; } >&2
+  await xvfb_answers || return 1
+  xvfb_run_program "${prog_cmd[@]}"
 }
