@@ -27,7 +27,7 @@ static void cpuPrvDirectRaise(ArmCpu* cpu)
     }
 }
 
-// The bus has raised its direct generation.
+// The bus has announced a change of its direct blocks (memDirectChanged).
 static void cpuPrvBusChanged(void* data)
 {
     cpuPrvDirectRaise(static_cast<ArmCpu*>(data));
@@ -322,9 +322,9 @@ static void cpuPrvPrintHooks([[maybe_unused]] ArmCpu* cpu, [[maybe_unused]] bool
 // while nothing has changed that decides where a fetch at its PCs reads from
 // or whether it faults. Everything that could drops it (len 0): a change of
 // any cache line (a fill, a line or whole invalidate: icache onChange), a
-// raise of the bus's direct generation (every TLB fill, flush and probe-order
-// change, the MMU switch, domain, S and R, the ROM leaving or entering array
-// mode: mem directChanged), a new FCSE PID (cpuSetPid) and a mode switch
+// change the bus announces (memDirectChanged: every TLB fill, flush and
+// probe-order change, the MMU switch, domain, S and R, the ROM leaving or
+// entering array mode), a new FCSE PID (cpuSetPid) and a mode switch
 // between user and privileged modes (cpuPrvSwitchToMode). It is kept by PC,
 // before the FCSE, which is exact because a window never spans the 32 MB
 // limit, so the relocation adds one constant to all its PCs.

@@ -8,8 +8,8 @@
 // The CPU keeps the outcome of successful translations beside its direct
 // pointers (cpuPrvMemOpEx, cpuPrvFetch) and reuses it without asking again.
 // That is exact as long as a repeated lookup would hit the same entry first
-// and change nothing, so everything that could make it differ raises the
-// bus's direct generation: a TLB fill or flush, a hit on a bucket's second
+// and change nothing, so everything that could make it differ is announced
+// to the bus (memDirectChanged): a TLB fill or flush, a hit on a bucket's second
 // way (the probe order changes), and the domain, S and R settings.
 #include "MMU.h"
 

@@ -103,8 +103,8 @@ bool cpuPrvMemFault(ArmCpu* cpu, uint32_t vaddr, uint_fast8_t size, bool write, 
 // invariant: the entry is valid only while the CPU's direct generation
 // (`directKeyGen`) is the one it was made under, and that generation is
 // raised by everything that could change the outcome: a new FCSE PID
-// (cpuSetPid) and every raise of the bus's generation (its directChanged
-// call), which comes with every TLB fill, flush and change of probe order,
+// (cpuSetPid) and every change the bus announces (its directChanged call),
+// which comes with every TLB fill, flush and change of probe order,
 // the domain, S and R settings, turning the MMU on or off (a flush), and the
 // ROM leaving or entering array mode (MMU.cpp, ROM.cpp). A translation covers
 // whole aligned blocks of 1 KB or more, and the FCSE adds a multiple of

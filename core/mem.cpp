@@ -4,9 +4,7 @@
 
 ArmMem* memInit()
 {
-    ArmMem* mem = unitAlloc<ArmMem>("cannot alloc MEM");
-    mem->directGen = 1;
-    return mem;
+    return unitAlloc<ArmMem>("cannot alloc MEM");
 }
 
 bool memRegionAdd(ArmMem* mem, uint32_t pa, uint32_t sz, ArmMemAccessF aF, void* uD)
@@ -58,7 +56,6 @@ uint8_t* memDirectBlock(ArmMem* mem, uint32_t pa, bool write)
 
 void memDirectChanged(ArmMem* mem)
 {
-    mem->directGen++;
     if (mem->directChanged)
         mem->directChanged(mem->directChangedData);
 }

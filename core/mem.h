@@ -33,11 +33,10 @@ struct ArmMemRegion {
 
 struct ArmMem {
     ArmMemRegion regions[NUM_MEM_REGIONS];
-    // Raised whenever a direct pointer handed out may have gone stale or a
-    // translation the CPU keeps beside it may have changed (memDirectChanged).
-    uint32_t directGen;
-    // Called after every raise of the generation: the CPU raises the
-    // generation of its direct-access cache and drops its fetch window.
+    // Called whenever a direct pointer handed out may have gone stale or a
+    // translation the CPU keeps beside it may have changed (memDirectChanged):
+    // the CPU raises the generation of its direct-access cache and drops its
+    // fetch window.
     void (*directChanged)(void* data);
     void* directChangedData;
 };

@@ -264,9 +264,11 @@ TEST(StrataFlash, ImageBlocksAreDirectOnlyForArrayReads)
     EXPECT_NE(memDirectBlock(f.mem, 0x800, false), nullptr);
     EXPECT_EQ(memDirectBlock(f.mem, 0xC00, false), nullptr);  // runs past the second piece
 
-    const uint32_t gen = f.mem->directGen;
+    static unsigned changes;
+    changes = 0;
+    f.mem->directChanged = [](void*) { changes++; };
     EXPECT_TRUE(f.write(0, 0x0090, 2));
-    EXPECT_NE(f.mem->directGen, gen);
+    EXPECT_NE(changes, 0u);
     EXPECT_EQ(memDirectBlock(f.mem, 0x123, false), nullptr);
     EXPECT_TRUE(f.write(0, 0x0070, 2));
     EXPECT_EQ(f.read(0, 2), 0x0080u);  // the status read returns to array mode
