@@ -476,7 +476,7 @@ template <bool CHECKED>
     return cpu->decodedHandler[slot](cpu, instr, st);
 }
 
-void cpuCycle(ArmCpu* cpu)
+[[gnu::always_inline]] static inline void cpuPrvStep(ArmCpu* cpu)
 {
     // One test for anything pending: an interrupt input that is not masked
     // (a masked one may stay asserted for long), the delayed MMU switch, a
@@ -505,5 +505,29 @@ void cpuCycle(ArmCpu* cpu)
         if (cpu->decodedWord[slot] != instr) [[unlikely]]
             return cpuPrvArmDecodedMiss(cpu, slot, instr, st);
         return cpu->decodedHandler[slot](cpu, instr, st);
+    }
+}
+
+void cpuCycle(ArmCpu* cpu)
+{
+    cpuPrvStep(cpu);
+}
+
+uint32_t cpuRun(ArmCpu* cpu, uint32_t n)
+{
+    cpu->runLen = n;
+    for (cpu->runLeft = n; cpu->runLeft; cpu->runLeft--)
+        cpuPrvStep(cpu);
+    const uint32_t ran = cpu->runLen;
+    cpu->runLen = 0;
+    return ran;
+}
+
+void cpuRunCut(ArmCpu* cpu, uint32_t more)
+{
+    // runLeft counts the current step too.
+    if (cpu->runLeft && cpu->runLeft - 1 > more) {
+        cpu->runLen -= cpu->runLeft - 1 - more;
+        cpu->runLeft = more + 1;
     }
 }

@@ -120,6 +120,9 @@ struct ArmCpu {
     // MMU switch (cpuMmuSwitchArmed, and the countdown in the step), the
     // debugger's connection (made once, in cpuInit).
     uint8_t stepChecks;
+    // The current cpuRun: its length (lowered by cpuRunCut) and the steps
+    // left, the running one included; both 0 outside a run.
+    uint32_t runLen, runLeft;
     uint16_t CPAR;
     ArmCoprocessor coproc[16];
     uint32_t vectorBase;
@@ -144,6 +147,15 @@ struct ArmCpu {
 
 ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort, uint32_t cpuid, uint32_t cacheId);
 void cpuCycle(ArmCpu* cpu);
+// Runs n steps, exactly as n calls of cpuCycle would, unless a unit cuts the
+// run short from inside a step (cpuRunCut); returns the number of steps run.
+uint32_t cpuRun(ArmCpu* cpu, uint32_t n);
+// Called from inside a step of cpuRun (a device access): the run ends after
+// at most `more` steps that follow this one. Units that are brought up to
+// date lazily use it when a guest write brings their next event nearer.
+void cpuRunCut(ArmCpu* cpu, uint32_t more);
+// Inside a step of cpuRun: how many steps of the run came before this one.
+inline uint32_t cpuRunDone(const ArmCpu* cpu) { return cpu->runLen - cpu->runLeft; }
 void cpuIrq(ArmCpu* cpu, bool fiq, bool raise);
 void cpuCoprocessorRegister(ArmCpu* cpu, uint8_t cpNum, const ArmCoprocessor* coproc);
 
