@@ -22,9 +22,10 @@ inline uint32_t socClockNow(const SocClock* clock)
     return clock->base + cpuRunDone(clock->cpu);
 }
 
-// The stretch ends after at most `turns` more turns than the current one, so
-// that the run loop reaches a unit's event at its own turn.
+// A unit's event is due `turns` (at least 1) turns after the current one:
+// the stretch ends before that turn's step, so that the run loop makes the
+// unit's periodic call at that very turn, before the step, as always.
 inline void socClockEventIn(const SocClock* clock, uint32_t turns)
 {
-    cpuRunCut(clock->cpu, turns);
+    cpuRunCut(clock->cpu, turns - 1);
 }
