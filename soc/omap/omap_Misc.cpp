@@ -6,6 +6,7 @@
 #include "omap_Misc.h"
 
 #include "omap_Access.h"
+#include "omap_TMR.h"
 #include "util.h"
 
 namespace reg {
@@ -71,7 +72,12 @@ static bool omapMiscPrvMpuClkCtrlReg(OmapMisc* misc, uint32_t off, bool write, u
 {
     auto& r = misc->mpu;
     switch (off) {
-    case reg::CKCTL: omapRegPlain(r.CKCTL, 0xFFFF, write, v); return true;
+    case reg::CKCTL:
+        omapRegPlain(r.CKCTL, 0xFFFF, write, v);
+        if (write)
+            for (unsigned n = 0; n < misc->numTimers; n++)
+                omapTmrSetRate(misc->timers[n], omapMiscIsTimerAtCpuSpeed(misc));
+        return true;
     case reg::IDLECT1: omapRegPlain(r.IDLECT1, 0xFFFF, write, v); return true;
     case reg::IDLECT2: omapRegPlain(r.IDLECT2, 0xFFFF, write, v); return true;
     case reg::EWUPCT: omapRegPlain(r.EWUPCT, 0xFFFF, write, v); return true;
@@ -223,6 +229,13 @@ static constexpr OmapMiscRegion kRegions[] = {
      "cannot add DSK CLKM to MEM\n"},
     {OMAP_MPUI_BASE, OMAP_MPUI_SIZE, omapRegBlockAccessF<OmapMisc, kMpuiBlock>, "cannot add MPUI to MEM\n"},
 };
+
+void omapMiscAddTimer(OmapMisc* misc, OmapTmr* tmr)
+{
+    if (misc->numTimers == OMAP_NUM_MPU_TIMERS)
+        emuStop("too many MPU timers");
+    misc->timers[misc->numTimers++] = tmr;
+}
 
 OmapMisc* omapMiscInit(ArmMem* physMem)
 {

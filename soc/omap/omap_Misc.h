@@ -23,13 +23,13 @@ inline constexpr uint32_t OMAP_MPUI_SIZE = 256;
 inline constexpr uint16_t OMAP_CKCTL_ARM_TIMXO = 1u << 12;
 
 struct ArmMem;
+struct OmapTmr;
 
+inline constexpr unsigned OMAP_NUM_MPU_TIMERS = 3;
 inline constexpr unsigned OMAP_NUM_FUNC_MUX = 14;
 inline constexpr unsigned OMAP_NUM_PULL_DWN = 4;
 inline constexpr unsigned OMAP_NUM_EMIFS_CS = 4;
 
-// The record is open so that the MPU timers, which ask for their rate on
-// every turn, can do so inline.
 struct OmapMisc {
     struct {
         uint16_t CKCTL, IDLECT1, IDLECT2, EWUPCT, RSTCT1, RSTCT2, SYSST;
@@ -61,9 +61,13 @@ struct OmapMisc {
         uint16_t DSP_API_CONFIG;
         uint8_t DSP_BOOT_CONFIG;
     } mpui;
+    // The MPU timers, told of every write to CKCTL (their rate).
+    OmapTmr* timers[OMAP_NUM_MPU_TIMERS];
+    unsigned numTimers;
 };
 
 OmapMisc* omapMiscInit(ArmMem* physMem);
+void omapMiscAddTimer(OmapMisc* misc, OmapTmr* tmr);
 
 // CKCTL bit 12: the MPU timers count at the CPU's rate rather than an eighth
 // of it.

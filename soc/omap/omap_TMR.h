@@ -1,8 +1,9 @@
-// OMAP MPU timers: three 32-bit down-counters with prescalers, ticked on
-// every instruction.
+// OMAP MPU timers: three 32-bit down-counters with prescalers, ticked once
+// a turn and brought up to date lazily from the run loop's clock.
 #pragma once
 
 #include "omap_Misc.h"
+#include "socClock.h"
 #include "soc_IC.h"
 
 #include <cstdint>
@@ -18,38 +19,49 @@ inline constexpr uint8_t OMAP_TMR_SLOW_CLOCK_DIVIDER = 8;
 
 struct ArmMem;
 
-// The record is open so that the tick, which the run loop makes on every
-// turn, is inline: a stopped timer costs one test, a running one a count.
+// The record is open so that the run loop's look at the next event is
+// inline. The count, the prescaler and the slow-clock divider hold what the
+// ticks of every turn up to `syncTurn` made of them; the turns after it are
+// counted in on the next access or event (omapTmrSync).
 struct OmapTmr {
-    OmapMisc* misc;
+    const SocClock* clock;
     SocIc* ic;
     int8_t irqNo;
+    bool atCpuSpeed;  // the rate CKCTL last set
     uint8_t prescaleCtr;
     uint8_t ctrl;
+    uint8_t cpuCtr;
     uint32_t counter;
     uint32_t reloadVal;
-    uint8_t cpuCtr;
+    uint32_t syncTurn;
+    // While the timer runs: the turn of its next expiry, or of a plain
+    // bringing up to date when the expiry is further than the clock's
+    // differences reach.
+    uint32_t eventTurn;
 };
 
-// `irqNo` negative: the timer has no interrupt.
-OmapTmr* omapTmrInit(ArmMem* physMem, SocIc* ic, OmapMisc* misc, uint32_t base, int8_t irqNo);
-// The end of a prescaler period: one step of the count, or the expiry.
-void omapTmrCount(OmapTmr* tmr);
+// `irqNo` negative: the timer has no interrupt. The timer takes its rate
+// from `misc`, which tells it of every change.
+OmapTmr* omapTmrInit(ArmMem* physMem, SocIc* ic, OmapMisc* misc, const SocClock* clock, uint32_t base,
+                     int8_t irqNo);
+// Counts in the ticks of the turns up to the clock's current one: the
+// expiry among them pulses the interrupt, and the next event is planned.
+void omapTmrSync(OmapTmr* tmr);
+// CKCTL's timer rate changes: the ticks before the change count at the old one.
+void omapTmrSetRate(OmapTmr* tmr, bool atCpuSpeed);
+// One tick on top of those the clock gives, for driving the timer by hand.
+// Below the CPU's rate only every eighth tick reaches the prescaler.
+void omapTmrPeriodic(OmapTmr* tmr);
 
-// One tick; the run loop calls it on every turn. Below the CPU's rate only
-// every eighth tick reaches the prescaler. The prescaler count is taken wide:
-// the largest period, 256, does not fit it.
-inline void omapTmrPeriodic(OmapTmr* tmr)
+// The run loop's part of a turn: whether the timer's event is due at `now`
+// (then the loop calls omapTmrSync at the timers' place in the turn), and
+// how many turns after `now` the next one is.
+inline bool omapTmrEventDue(const OmapTmr* tmr, uint32_t now)
 {
-    if (!(tmr->ctrl & OMAP_TMR_CNTL_ST))
-        return;
-    if (!omapMiscIsTimerAtCpuSpeed(tmr->misc) && ++tmr->cpuCtr < OMAP_TMR_SLOW_CLOCK_DIVIDER)
-        return;
-    tmr->cpuCtr = 0;
-    const unsigned ticks = tmr->prescaleCtr + 1u;
-    if (ticks < 2u << ((tmr->ctrl & OMAP_TMR_CNTL_PTV) >> OMAP_TMR_CNTL_PTV_SHIFT)) {
-        tmr->prescaleCtr = uint8_t(ticks);
-        return;
-    }
-    omapTmrCount(tmr);
+    return (tmr->ctrl & OMAP_TMR_CNTL_ST) && tmr->eventTurn == now;
+}
+
+inline uint32_t omapTmrTurnsToEvent(const OmapTmr* tmr, uint32_t now)
+{
+    return tmr->ctrl & OMAP_TMR_CNTL_ST ? tmr->eventTurn - now : UINT32_MAX;
 }

@@ -2,7 +2,8 @@
 // fixed order (the bus searches its regions in the order they were added, so
 // the SRAM and RAM come first), and socRun is the emulator's main loop, one
 // guest instruction per turn with the units ticked at fixed power-of-two
-// periods; the MPU timers count on every turn.
+// periods; between them the CPU runs in stretches, up to the next turn with
+// work or the MPU timers' next expiry.
 #include "socOMAP.h"
 
 #include "CPU.h"
@@ -35,6 +36,7 @@
 #include "socHostEvents.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -99,6 +101,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     SoC* soc = unitAlloc<SoC>("cannot alloc SOC");
     soc->mem = memInit();
     soc->cpu = cpuInit(ROM_BASE, soc->mem, false, true, gdbPort, CPUID_OMAP, CACHE_TYPE_OMAP);
+    soc->clock = {0, soc->cpu};
     socPrvMemoriesInit(soc);
     soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
@@ -113,7 +116,8 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->uart3 = socUartInit(soc->mem, soc->ic, OMAP_UART3_BASE, OMAP_I_UART3);
     for (unsigned n = 0; n < 3; n++)
         soc->tmr[n] =
-            omapTmrInit(soc->mem, soc->ic, soc->misc, OMAP_TMRS_BASE + n * OMAP_TMRS_INCREMENT, int8_t(kTmrIrq[n]));
+            omapTmrInit(soc->mem, soc->ic, soc->misc, &soc->clock, OMAP_TMRS_BASE + n * OMAP_TMRS_INCREMENT,
+                        int8_t(kTmrIrq[n]));
     for (unsigned n = 0; n < 3; n++)
         soc->mcbsp[n] = omapMcBspInit(soc->mem, soc->ic, soc->dma, kMcBspBase[n], kMcBspIrqTx[n], kMcBspIrqTx[n] + 1,
                                       kMcBspDmaTx[n], kMcBspDmaTx[n] + 1);
@@ -154,56 +158,86 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     return soc;
 }
 
-// The MPU timers' tick, made on every turn.
-static inline void socPrvTmrTicks(SoC* soc)
+// The MPU timers' ticks up to this turn, for those whose expiry (or other
+// event) comes with it.
+static inline void socPrvTmrEvents(SoC* soc)
 {
     for (OmapTmr* tmr : soc->tmr)
-        omapTmrPeriodic(tmr);
+        if (omapTmrEventDue(tmr, soc->clock.base))
+            omapTmrSync(tmr);
+}
+
+static inline uint32_t socPrvTurnsToTmrEvent(const SoC* soc)
+{
+    uint32_t turns = UINT32_MAX;
+    for (const OmapTmr* tmr : soc->tmr)
+        turns = std::min(turns, omapTmrTurnsToEvent(tmr, soc->clock.base));
+    return turns;
+}
+
+// The periodic calls of a turn whose counter has the low bits of the UARTs'
+// period and the board's mask clear.
+static void socPrvFullTurn(SoC* soc, uint32_t cycles)
+{
+    // Within a turn the MPU timers tick after DMA, uWire and McBSP: to the
+    // timers, what these do on the bus comes before this turn's tick.
+    soc->clock.base--;
+    if (!(cycles & PERIOD_DMA_UWIRE)) {
+        socDmaPeriodic(soc->dma);
+        socUwirePeriodic(soc->uWire);
+    }
+    if (!(cycles & PERIOD_McBSP))
+        for (OmapMcBsp* sp : soc->mcbsp)
+            omapMcBspPeriodic(sp);
+    soc->clock.base++;
+    socPrvTmrEvents(soc);
+    if (!(cycles & PERIOD_WDT_32K)) {
+        omapWdtPeriodic(soc->wdt);
+        omap32kTmrPeriodic(soc->tmr32k);
+    }
+    if (!(cycles & PERIOD_LCD_RTC)) {
+        omapLcdPeriodic(soc->lcd);
+        omapRtcPeriodic(soc->rtc);
+    }
+    if (!(cycles & PERIOD_UART)) {
+        socUartProcess(soc->uart1);
+        socUartProcess(soc->uart2);
+        socUartProcess(soc->uart3);
+    }
+    devicePeriodic(cycles);
+    if (!(cycles & PERIOD_HOST_EVENT))
+        socKeypadHostEvent(soc->kp);
 }
 
 void socRun(SoC* soc)
 {
     // The schedule is masks of the counter's low bits, so it runs on unchanged
-    // when the counter wraps.
+    // when the counter wraps. `cycles` is the last turn whose periodic calls
+    // were made; the clock the lazy units see runs on from where an earlier
+    // call of socRun left it.
     uint32_t cycles = 0;
     ArmCpu* const cpu = soc->cpu;
-    // Every period but the MPU timers' is a multiple of the UARTs', so the
-    // turns between two UART steps run only the timers' tick and the CPU,
-    // and the board's hook too unless the board has work only on turns where
-    // the low bits of its mask are clear. Then those turns run as one
-    // stretch: the trailing ones of the two masks are their number.
+    SocClock* const clock = &soc->clock;
+    const uint32_t clockOffset = clock->base;
+    // Every period is a multiple of the UARTs', so the turns between two
+    // UART steps are quiet: no unit runs on them, and neither does the
+    // board's hook unless the board has work on turns where the low bits of
+    // its mask are not all clear. Only an MPU timer's event can fall on a
+    // quiet turn. The CPU runs the quiet turns as one stretch (cpuRun) from
+    // the turn after a full one, or after a timer event, up to the next
+    // full turn or timer event: the trailing ones of the two masks are the
+    // number of quiet turns before each full one. A guest write that brings
+    // a timer's event nearer ends the stretch there (socClockEventIn).
     const uint32_t common = PERIOD_UART & devicePeriodicMask();
-    const uint32_t timerOnlyTurns = common & ~(common + 1);
+    const uint32_t quietTurns = common & ~(common + 1);
     for (;;) {
-        for (uint32_t i = 0; i < timerOnlyTurns; i++) {
-            socPrvTmrTicks(soc);
-            cpuCycle(cpu);
-        }
-        cycles += timerOnlyTurns + 1;
-        if (!(cycles & PERIOD_DMA_UWIRE)) {
-            socDmaPeriodic(soc->dma);
-            socUwirePeriodic(soc->uWire);
-        }
-        if (!(cycles & PERIOD_McBSP))
-            for (OmapMcBsp* sp : soc->mcbsp)
-                omapMcBspPeriodic(sp);
-        socPrvTmrTicks(soc);
-        if (!(cycles & PERIOD_WDT_32K)) {
-            omapWdtPeriodic(soc->wdt);
-            omap32kTmrPeriodic(soc->tmr32k);
-        }
-        if (!(cycles & PERIOD_LCD_RTC)) {
-            omapLcdPeriodic(soc->lcd);
-            omapRtcPeriodic(soc->rtc);
-        }
-        if (!(cycles & PERIOD_UART)) {
-            socUartProcess(soc->uart1);
-            socUartProcess(soc->uart2);
-            socUartProcess(soc->uart3);
-        }
-        devicePeriodic(cycles);
-        if (!(cycles & PERIOD_HOST_EVENT))
-            socKeypadHostEvent(soc->kp);
-        cpuCycle(cpu);
+        const uint32_t turn = ++cycles;
+        clock->base = clockOffset + turn;
+        if (!(turn & quietTurns))
+            socPrvFullTurn(soc, turn);
+        else
+            socPrvTmrEvents(soc);
+        const uint32_t toFullTurn = quietTurns - (turn & quietTurns) + 1;
+        cycles += cpuRun(cpu, std::min(toFullTurn, socPrvTurnsToTmrEvent(soc))) - 1;
     }
 }

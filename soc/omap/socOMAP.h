@@ -2,6 +2,7 @@
 #pragma once
 
 #include "SoC.h"
+#include "socClock.h"
 
 #include <cstdint>
 
@@ -65,4 +66,7 @@ struct SoC {
     ArmCpu* cpu;
     Keypad* kp;
     VSD* vSD;  // null without an SD card image
+    // The turn as the units brought up to date lazily see it (the MPU
+    // timers); it runs on across calls of socRun.
+    SocClock clock;
 };

@@ -1,0 +1,52 @@
+// The MPU timers brought up to date lazily by the run loop against the
+// schedule they had before: ticked by hand on every turn, then the CPU's
+// step. Guest programs that read the counts at odd turns, take reloading
+// and one-shot interrupts and stop and start the timers leave the same
+// results either way, whichever turns the board's hook has work on.
+#include "CPU.h"
+#include "omap_TMR.h"
+#include "omap_harness.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t MAX_TURNS = 1u << 20;
+constexpr unsigned RESULT_WORDS = 128;
+
+std::vector<uint32_t> results(OmapRig& r)
+{
+    std::vector<uint32_t> words;
+    for (unsigned w = 0; w < RESULT_WORDS; w++)
+        words.push_back(r.mailbox(w));
+    return words;
+}
+
+// Each timer's tick, then the CPU's step, turn after turn. The run loop's
+// clock stands still meanwhile, so every tick is one of omapTmrPeriodic's.
+std::vector<uint32_t> turnByTurn(const std::string& guest)
+{
+    OmapRig r(guest);
+    for (uint32_t n = 0; n < MAX_TURNS && r.mailbox(0) != MAILBOX_DONE; n++) {
+        for (OmapTmr* tmr : r.soc->tmr)
+            omapTmrPeriodic(tmr);
+        cpuCycle(r.soc->cpu);
+    }
+    EXPECT_EQ(r.mailbox(0), MAILBOX_DONE);
+    return results(r);
+}
+
+TEST(OmapTimerLazy, GuestSeesTheCountsAndInterruptsOfEveryTurnsTick)
+{
+    const std::vector<uint32_t> expected = turnByTurn("omap_tmr_lazy");
+    for (uint32_t mask : {0u, 0xFFu, 0x7FFFu}) {
+        SCOPED_TRACE("board mask " + std::to_string(mask));
+        OmapRig r("omap_tmr_lazy");
+        ASSERT_NE(r.runGuest(MAX_TURNS, mask), 0u);
+        EXPECT_EQ(results(r), expected);
+    }
+}
+
+}  // namespace
