@@ -4,6 +4,7 @@
 // and one-shot interrupts and stop and start the timers leave the same
 // results either way, whichever turns the board's hook has work on.
 #include "CPU.h"
+#include "omap_DMA.h"
 #include "omap_TMR.h"
 #include "omap_harness.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr uint32_t MAX_TURNS = 1u << 20;
 constexpr unsigned RESULT_WORDS = 128;
+constexpr uint32_t DMA_PERIOD = 1024;
 
 std::vector<uint32_t> results(OmapRig& r)
 {
@@ -24,12 +26,15 @@ std::vector<uint32_t> results(OmapRig& r)
     return words;
 }
 
-// Each timer's tick, then the CPU's step, turn after turn. The run loop's
-// clock stands still meanwhile, so every tick is one of omapTmrPeriodic's.
+// Turn after turn, the DMA's step every 1024th turn, each timer's tick,
+// then the CPU's step. The run loop's clock stands still meanwhile, so every
+// tick is one of omapTmrPeriodic's.
 std::vector<uint32_t> turnByTurn(const std::string& guest)
 {
     OmapRig r(guest);
-    for (uint32_t n = 0; n < MAX_TURNS && r.mailbox(0) != MAILBOX_DONE; n++) {
+    for (uint32_t turn = 1; turn <= MAX_TURNS && r.mailbox(0) != MAILBOX_DONE; turn++) {
+        if (!(turn % DMA_PERIOD))
+            socDmaPeriodic(r.soc->dma);
         for (OmapTmr* tmr : r.soc->tmr)
             omapTmrPeriodic(tmr);
         cpuCycle(r.soc->cpu);
@@ -38,15 +43,28 @@ std::vector<uint32_t> turnByTurn(const std::string& guest)
     return results(r);
 }
 
-TEST(OmapTimerLazy, GuestSeesTheCountsAndInterruptsOfEveryTurnsTick)
+void expectAsTurnByTurn(const std::string& guest)
 {
-    const std::vector<uint32_t> expected = turnByTurn("omap_tmr_lazy");
+    SCOPED_TRACE(guest);
+    const std::vector<uint32_t> expected = turnByTurn(guest);
     for (uint32_t mask : {0u, 0xFFu, 0x7FFFu}) {
         SCOPED_TRACE("board mask " + std::to_string(mask));
-        OmapRig r("omap_tmr_lazy");
+        OmapRig r(guest);
         ASSERT_NE(r.runGuest(MAX_TURNS, mask), 0u);
         EXPECT_EQ(results(r), expected);
     }
+}
+
+TEST(OmapTimerLazy, GuestSeesTheCountsAndInterruptsOfEveryTurnsTick)
+{
+    expectAsTurnByTurn("omap_tmr_lazy");
+}
+
+// The DMA steps before the timers within a turn: what it reads of them
+// comes before that turn's tick.
+TEST(OmapTimerLazy, DmaReadsTheCountsOfTheTurnBefore)
+{
+    expectAsTurnByTurn("omap_tmr_dma");
 }
 
 }  // namespace

@@ -177,9 +177,21 @@ void socIcInt(SocIc* ic, uint_fast8_t intNum, bool raise)
         emuStop("irq %u doesn't exist\n", (unsigned)intNum);
     OmapIc* lvl = intNum < OMAP_LV2_MIN ? &ic->level1 : &ic->level2;
     const unsigned src = intNum % NUM_SOURCES;
+    const uint32_t itr = lvl->itr;
     if (raise)
         lvl->itr |= 1u << src;
     else if (!omapIcPrvIsEdge(lvl, src))
         lvl->itr &= ~(1u << src);
+    // Units report their lines on every step whether they changed or not.
+    // A report that leaves ITR as it was leaves the winners as they were:
+    // every change of ITR, MIR or an ILR recalculates its level at once, so
+    // the winners always are those of the registers as they are. Level 2
+    // still hands its output on, since level 1 may have acknowledged
+    // source 0 meanwhile.
+    if (lvl->itr == itr) {
+        if (lvl == &ic->level2)
+            socIcInt(ic, OMAP_I_LEVEL_2, lvl->wasIrq);
+        return;
+    }
     omapIcPrvRecalc(ic, lvl);
 }
