@@ -30,6 +30,14 @@
     RECORD_LDR r9, READ_TIM
 .endm
 
+@ The timer at `tmr` given `cntl`, and the counts `delay` later.
+.macro CNTL_SAMPLE tmr, cntl, delay
+    mov     r0, #\cntl
+    str     r0, [\tmr, #CNTL_TIMER]
+    DELAY   \delay
+    SAMPLE
+.endm
+
 .macro RATE ckctl
     ldr     r1, =CKCTL
     ldr     r0, =\ckctl
@@ -99,21 +107,12 @@
     SAMPLE
     DELAY   123
     SAMPLE
-    mov     r0, #ST | AR | PTV(7)
-    str     r0, [r8, #CNTL_TIMER]
-    DELAY   700
-    SAMPLE
+    CNTL_SAMPLE r8, ST | AR | PTV(7), 700
     RATE    CKCTL_FULL
     DELAY   1000
     SAMPLE
-    mov     r0, #AR
-    str     r0, [r9, #CNTL_TIMER]
-    DELAY   50
-    SAMPLE
-    mov     r0, #ST | AR | PTV(2)
-    str     r0, [r9, #CNTL_TIMER]
-    DELAY   9
-    SAMPLE
+    CNTL_SAMPLE r9, AR, 50
+    CNTL_SAMPLE r9, ST | AR | PTV(2), 9
 
     TIMER1_RUN 20, ST | AR, PERIODS
     RATE    CKCTL_EIGHTH
