@@ -1,9 +1,11 @@
 @ The OMAP benchmark guest: MPU timer 1 running with auto-reload as an OS
-@ tick would (its interrupt masked in the CPU), then PASSES hash passes over
-@ 1 KB of RAM (block loads, data processing with shifted operands, a
-@ multiply-accumulate and branches), and last a read of an address no region
-@ serves, which stops the emulation.
+@ tick would (its interrupt masked in the CPU); then, copied to RAM and run
+@ from there with the MMU off, PASSES hash passes over 1 KB of RAM (block
+@ loads, data processing with rotated operands, a multiply-accumulate and
+@ branches), and last a read of an address no region serves, which stops
+@ the emulation.
 #define RAM 0x10000000
+#define CODE (RAM + 0x1000)
 #define TMR1 0xFFFEC500
 #define PASSES 80000
 #define UNMAPPED 0x30000000
@@ -16,7 +18,18 @@ _start:
     str     r1, [r0, #4]            @ LOAD_TIM
     mov     r1, #3                  @ ST, AR, prescaler 2
     str     r1, [r0]
+    adr     r0, work
+    adr     r1, work_end
+    ldr     r2, =CODE
+copy:
+    ldr     r3, [r0], #4
+    str     r3, [r2], #4
+    cmp     r0, r1
+    blo     copy
+    ldr     pc, =CODE
+    .ltorg
 
+work:
     ldr     r0, =RAM
     mov     r1, #0
     ldr     r5, =PASSES
@@ -37,3 +50,4 @@ block:
     ldr     r0, =UNMAPPED
     ldr     r0, [r0]
     .ltorg
+work_end:
