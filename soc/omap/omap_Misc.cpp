@@ -233,7 +233,7 @@ static constexpr OmapMiscRegion kRegions[] = {
 void omapMiscAddTimer(OmapMisc* misc, OmapTmr* tmr)
 {
     if (misc->numTimers == OMAP_NUM_MPU_TIMERS)
-        emuStop("too many MPU timers");
+        emuStop("too many MPU timers\n");
     misc->timers[misc->numTimers++] = tmr;
 }
 
