@@ -17,6 +17,8 @@ namespace {
 constexpr uint32_t MAX_TURNS = 1u << 20;
 constexpr unsigned RESULT_WORDS = 128;
 constexpr uint32_t DMA_PERIOD = 1024;
+constexpr uint32_t TMR1 = OMAP_TMRS_BASE, CNTL = 0x00, LOAD = 0x04, READ = 0x08;
+constexpr uint32_t FULL = 0xFFFFFF;
 
 std::vector<uint32_t> results(OmapRig& r)
 {
@@ -65,6 +67,27 @@ TEST(OmapTimerLazy, GuestSeesTheCountsAndInterruptsOfEveryTurnsTick)
 TEST(OmapTimerLazy, DmaReadsTheCountsOfTheTurnBefore)
 {
     expectAsTurnByTurn("omap_tmr_dma");
+}
+
+// The harness leaves socRun from the board's hook and enters it again: the
+// timers count on from where they were, a tick for every turn of either
+// call, at a step per two ticks.
+TEST(OmapTimerLazy, CountRunsOnAcrossCallsOfTheRunLoop)
+{
+    constexpr uint32_t FIRST = 1024, SECOND = 4096, BOARD_MASK = 0xFF;
+    OmapRig r("pxa_count");
+    r.wr(TMR1 + LOAD, FULL);
+    r.wr(TMR1 + CNTL, 1);
+    ASSERT_EQ(r.runUntil(FIRST, [](uint32_t n) { return n == FIRST; }, BOARD_MASK), FIRST);
+    unsigned wrong = 0;
+    r.runUntil(
+        SECOND,
+        [&](uint32_t n) {
+            wrong += r.rd(TMR1 + READ) != FULL - (FIRST + n) / 2;
+            return n == SECOND;
+        },
+        BOARD_MASK);
+    EXPECT_EQ(wrong, 0u);
 }
 
 }  // namespace
