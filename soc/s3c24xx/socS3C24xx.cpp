@@ -146,23 +146,28 @@ static uint32_t socPrvStretch(const SoC* soc, uint32_t turn)
 }
 
 // The turn's periodic calls, in the order ticking them turn by turn gave:
-// watchdog, timers, NAND controller, LCD, ADC, RTC, host events. The lazy
-// units are brought up to date on every turn the loop stops at; that raises
-// the interrupts their steps of this turn raise and changes nothing else a
-// guest can see.
+// watchdog, timers, NAND controller, LCD, ADC, RTC, host events. A lazy unit
+// is brought up to date here only on the turn of its event; between events
+// its steps change nothing a guest could see before it looks (which brings
+// it up to date itself), and every unit names an event at most
+// S3C24XX_NO_EVENT_TURNS ahead, so that its count of turns never wraps.
 static void socPrvTurn(SoC* soc, uint32_t turn)
 {
     soc->clock.base = turn;
     soc->lateClock.base = turn - 1;
-    s3c24xxWdtUpdate(soc->wdt);
-    s3c24xxTimersUpdate(soc->timers);
+    if (s3c24xxWdtNextEvent(soc->wdt) == turn)
+        s3c24xxWdtUpdate(soc->wdt);
+    if (s3c24xxTimersNextEvent(soc->timers) == turn)
+        s3c24xxTimersUpdate(soc->timers);
     if (!(turn & PERIOD_NAND))
         s3c24xxNandPeriodic(soc->nand);
     if (!(turn & PERIOD_LCD))
         s3c24xxLcdPeriodic(soc->lcd);
     soc->lateClock.base = turn;
-    s3c24xxAdcUpdate(soc->adc);
-    s3c24xxRtcUpdate(soc->rtc);
+    if (s3c24xxAdcNextEvent(soc->adc) == turn)
+        s3c24xxAdcUpdate(soc->adc);
+    if (s3c24xxRtcNextEvent(soc->rtc) == turn)
+        s3c24xxRtcUpdate(soc->rtc);
     if (!(turn & PERIOD_HOST_EVENT))
         socKeypadHostEvent(soc->kp);
 }
