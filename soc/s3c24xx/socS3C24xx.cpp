@@ -49,9 +49,9 @@ static_assert(SDL_INIT_ALL == SDL_INIT_EVERYTHING);
 static constexpr uint32_t PERIOD_NAND = 0xFF;
 static constexpr uint32_t PERIOD_LCD = 0xFFF;
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
+// The CPU's stretches end at every NAND turn, so at every LCD and host-event
+// turn too.
 static_assert((PERIOD_NAND & PERIOD_LCD & PERIOD_HOST_EVENT) == PERIOD_NAND);
-static_assert(PERIOD_NAND % S3C24XX_ADC_RTC_STEP_TURNS == S3C24XX_ADC_RTC_STEP_TURNS - 1 &&
-              S3C24XX_ADC_RTC_STEP_TURNS % S3C24XX_WDT_TIMERS_STEP_TURNS == 0);
 
 // The NAND boot loader's chip commands.
 static constexpr uint8_t NAND_CMD_READ = 0x00;
@@ -134,8 +134,8 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     return soc;
 }
 
-// The turn `turn` and the turns after it: a unit's event, or the next NAND
-// step, ends the CPU's stretch before it.
+// How many turns the CPU runs from turn `turn` on: up to the next NAND step
+// or the soonest event of a lazy unit, whichever comes first.
 static uint32_t socPrvStretch(const SoC* soc, uint32_t turn)
 {
     uint32_t len = (turn | PERIOD_NAND) + 1 - turn;
