@@ -83,6 +83,8 @@ TEST(S3cLazyUnits, GuestSeesWhatTheTurnByTurnScheduleGave)
 
     // The guest did what it means to: the counts moved between samples, and
     // the interrupts came in their order (INTOFFSET first in each record).
+    // The alarm interrupts at every RTC step, 16 turns, which is less than
+    // its handler takes, so a fourth one comes before the guest masks them.
     unsigned moved = 0;
     for (unsigned s = 1; s < SAMPLES; s++)
         moved += want[s * SAMPLE_WORDS] != want[(s - 1) * SAMPLE_WORDS];
@@ -92,7 +94,7 @@ TEST(S3cLazyUnits, GuestSeesWhatTheTurnByTurnScheduleGave)
         sources.push_back(want[i]);
         i += want[i] == 31 ? 5 : 4;
     }
-    EXPECT_EQ(sources, (std::vector<uint32_t>{11, 11, 11, 11, 11, 12, 12, 12, 12, 12, 12, 9, 9, 9, 31, 31, 8, 8, 8}));
+    EXPECT_EQ(sources, (std::vector<uint32_t>{11, 11, 11, 11, 11, 12, 12, 12, 12, 12, 12, 9, 9, 9, 31, 31, 8, 8, 8, 30, 30, 30, 30}));
 }
 
 // The watchdog started in reset mode from inside a step, on an even and on an

@@ -3,7 +3,7 @@
 @ turns while guest writes change them; then interrupts from a short timer
 @ started at different turns, from an auto-reloading timer over several
 @ periods, from the watchdog, from the ADC's conversions and from the RTC's
-@ tick. The idle loop counts its turns in r7; every handler records INTOFFSET,
+@ tick and alarm. The idle loop counts its turns in r7; every handler records INTOFFSET,
 @ that count, the interrupted instruction's address and timer 0's count, so
 @ that the mailbox shows at which instruction each interrupt was taken. The
 @ last word written to the test port's echo is DONE_MARK.
@@ -18,6 +18,9 @@
 #define I_TIMER1        11
 #define I_TIMER2        12
 #define I_ADC           31
+#define I_RTC           30
+#define RTCALM          0x50
+#define ALMSEC          0x54
 #define DONE_MARK       0xD0D0D0D0
 
 @ r7 counts idle loops with the IRQs on until the handler has run \n times.
@@ -200,6 +203,18 @@ short:
     WAIT_IRQS 3
     mov     r0, #0
     str     r0, [r3, #TICNT]
+
+    @ The alarm on second 11, which interrupts at every step of it: three.
+    ONLY_IRQ I_RTC
+    mov     r0, #0x10
+    str     r0, [r3, #BCDSEC]
+    mov     r0, #0x11
+    str     r0, [r3, #ALMSEC]
+    mov     r0, #0x41
+    str     r0, [r3, #RTCALM]
+    WAIT_IRQS 3
+    mov     r0, #0
+    str     r0, [r3, #RTCALM]
 
     ldr     r0, =PROBE
     ldr     r1, =DONE_MARK
