@@ -2,8 +2,8 @@
 // timers, ADC, RTC). Each unit steps on the turns that are multiples of its
 // period, as the turn-by-turn loop once ticked it; instead of being ticked it
 // keeps the turn of the last step it has applied, applies the steps due since
-// whenever it is accessed or the loop reaches it, and names the turn of its
-// next event (an interrupt, a reset) so that the loop stops the CPU there.
+// whenever it is accessed or its next event is due, and names the turn of
+// that event (an interrupt, a reset) so that the loop stops the CPU there.
 //
 // The invariant that makes this exact: between two of its events a unit's
 // steps change nothing but its own counters, so applying them late, at the
@@ -19,8 +19,8 @@
 // Turns per step of the watchdog and the timers, and of the ADC and the RTC.
 inline constexpr uint32_t S3C24XX_WDT_TIMERS_STEP_TURNS = 2;
 inline constexpr uint32_t S3C24XX_ADC_RTC_STEP_TURNS = 16;
-// How far ahead a unit with no event names its next turn: the loop reaches
-// every unit at least every few hundred turns, so this only has to be far.
+// How far ahead a unit with no event names one all the same: the loop brings
+// it up to date there, so that the turns since its last step never wrap.
 inline constexpr uint32_t S3C24XX_NO_EVENT_TURNS = 1u << 30;
 
 // The steps a unit of `stepTurns` turns a step (a power of two) has due at the
