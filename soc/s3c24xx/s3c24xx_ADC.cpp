@@ -1,5 +1,6 @@
 // S3C24xx ADC and touch-screen interface. A conversion started through
-// ADCCON completes at the third ADC step after the start; by ADCTSC it
+// ADCCON completes at the third ADC step after the start (steps in standby
+// do not count); by ADCTSC it
 // yields the stylus X, Y or both, or the analogue input that SEL_MUX picks.
 // Pen transitions are reported with the touch sub-source once per
 // transition, at the first position report that finds the controller
@@ -7,6 +8,7 @@
 #include "s3c24xx_ADC.h"
 
 #include "s3c24xx_IC.h"
+#include "s3c24xx_Steps.h"
 #include "util.h"
 
 #include <cstring>
@@ -45,14 +47,18 @@ static constexpr uint32_t LEVELS = 1024;
 
 enum : unsigned { XY_PST_NONE, XY_PST_X, XY_PST_Y, XY_PST_AUTO };
 
+// Brought up to date lazily (s3c24xx_Steps.h): `synced` is the turn of the
+// last step applied, `nextEvent` the turn the running conversion ends.
 struct S3C24xxAdc {
     SocIc* ic;
+    const SocClock* clock;
+    uint32_t synced, nextEvent;
     uint16_t adccon;
     uint16_t adcdly;
     uint16_t adcdat[2];
     uint16_t adctsc;
     uint8_t adcupdn;
-    uint8_t busy : 2;     // steps left of the running conversion
+    uint8_t busy;         // steps left of the running conversion
     uint8_t datRdy : 2;   // results not read yet
     uint8_t penDown : 1;
     uint8_t sentPenDn : 1;
@@ -87,7 +93,10 @@ static void s3c24xxAdcPrvGo(S3C24xxAdc* adc)
     adc->busy = CONVERSION_STEPS;
 }
 
-void s3c24xxAdcPeriodic(S3C24xxAdc* adc)
+// `steps` (at least one) ADC steps out of standby: each notes the pen state
+// the controller waits for in ADCUPDN and counts down the conversion, whose
+// last step stores the result.
+static void s3c24xxAdcPrvAdvance(S3C24xxAdc* adc, uint32_t steps)
 {
     if (adc->adccon & ADCCON_STDBM)
         return;
@@ -96,12 +105,51 @@ void s3c24xxAdcPeriodic(S3C24xxAdc* adc)
         adc->adcupdn |= ADCUPDN_DOWN;
     if (waitingForUp && !adc->penDown)
         adc->adcupdn |= ADCUPDN_UP;
-    if (adc->busy && !--adc->busy)
-        s3c24xxAdcPrvResult(adc);
+    if (!adc->busy)
+        return;
+    if (steps < adc->busy) {
+        adc->busy = uint8_t(adc->busy - steps);
+        return;
+    }
+    adc->busy = 0;
+    s3c24xxAdcPrvResult(adc);
+}
+
+static void s3c24xxAdcPrvSync(S3C24xxAdc* adc)
+{
+    const uint32_t steps = s3c24xxStepsDue(adc->clock, &adc->synced, S3C24XX_ADC_RTC_STEP_TURNS);
+    if (steps)
+        s3c24xxAdcPrvAdvance(adc, steps);
+}
+
+static void s3c24xxAdcPrvSchedule(S3C24xxAdc* adc)
+{
+    adc->nextEvent = adc->busy && !(adc->adccon & ADCCON_STDBM)
+                         ? s3c24xxEventAfterSteps(adc->clock, adc->synced, S3C24XX_ADC_RTC_STEP_TURNS, adc->busy)
+                         : s3c24xxNoEvent(adc->clock);
+}
+
+void s3c24xxAdcPeriodic(S3C24xxAdc* adc)
+{
+    s3c24xxAdcPrvSync(adc);
+    s3c24xxAdcPrvAdvance(adc, 1);
+    s3c24xxAdcPrvSchedule(adc);
+}
+
+void s3c24xxAdcUpdate(S3C24xxAdc* adc)
+{
+    s3c24xxAdcPrvSync(adc);
+    s3c24xxAdcPrvSchedule(adc);
+}
+
+uint32_t s3c24xxAdcNextEvent(const S3C24xxAdc* adc)
+{
+    return adc->nextEvent;
 }
 
 void s3c24xxAdcSetPenPos(S3C24xxAdc* adc, int_fast16_t x, int_fast16_t y)
 {
+    s3c24xxAdcPrvSync(adc);
     adc->penX = uint16_t(x);
     adc->penY = uint16_t(y);
     adc->penDown = x >= 0 && y >= 0;
@@ -116,6 +164,7 @@ void s3c24xxAdcSetAuxAdc(S3C24xxAdc* adc, uint_fast8_t idx, uint16_t mV)
 {
     if (idx >= NUM_AUX)
         emuStop("adc has no input %u\n", (unsigned)idx);
+    s3c24xxAdcPrvSync(adc);
     adc->aux[idx] = uint16_t(uint32_t(mV) * LEVELS / FULL_SCALE_MV);
 }
 
@@ -158,11 +207,17 @@ static bool s3c24xxAdcPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t si
     S3C24xxAdc* adc = static_cast<S3C24xxAdc*>(userData);
     if ((size != 4 && size != 2) || (pa & 3))
         return unitBadAccess("s3c24xxAdcPrvMemAccessF", write, size, pa);
+    // Every access sees the ADC as it is at its turn; a write may start a
+    // conversion or put the ADC in or out of standby.
+    s3c24xxAdcPrvSync(adc);
     const uint32_t off = pa - S3C24XX_ADC_BASE;
     uint32_t v = 0;
     if (write) {
         memcpy(&v, buf, size);
-        return s3c24xxAdcPrvRegWrite(adc, off, v);
+        if (!s3c24xxAdcPrvRegWrite(adc, off, v))
+            return false;
+        s3c24xxAdcPrvSchedule(adc);
+        return true;
     }
     if (!s3c24xxAdcPrvRegRead(adc, off, &v))
         return false;
@@ -170,10 +225,13 @@ static bool s3c24xxAdcPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t si
     return true;
 }
 
-S3C24xxAdc* s3c24xxAdcInit(ArmMem* physMem, SocIc* ic)
+S3C24xxAdc* s3c24xxAdcInit(ArmMem* physMem, SocIc* ic, const SocClock* clock)
 {
     S3C24xxAdc* adc = unitAlloc<S3C24xxAdc>("cannot alloc ADC");
     adc->ic = ic;
+    adc->clock = clock;
+    adc->synced = socClockNow(clock) & ~(S3C24XX_ADC_RTC_STEP_TURNS - 1);
+    adc->nextEvent = s3c24xxNoEvent(clock);
     adc->adccon = 0x3FC4;
     adc->adcdly = 0x00FF;
     adc->adctsc = 0x58;

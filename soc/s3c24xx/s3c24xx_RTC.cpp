@@ -7,6 +7,7 @@
 #include "s3c24xx_RTC.h"
 
 #include "s3c24xx_IC.h"
+#include "s3c24xx_Steps.h"
 #include "util.h"
 
 #include <cstring>
@@ -37,8 +38,13 @@ static constexpr uint8_t TICNT_COUNT = 0x7F;
 static constexpr uint8_t RTCALM_GLOBAL = 0x40;
 static constexpr uint8_t STEPS_PER_SECOND = 128;
 
+// Brought up to date lazily (s3c24xx_Steps.h): `synced` is the turn of the
+// last step applied, `nextEvent` the turn of the next tick or of the next
+// step that may match the alarm.
 struct S3C24xxRtc {
     SocIc* ic;
+    const SocClock* clock;
+    uint32_t synced, nextEvent;
     uint8_t rtccon, ticnt, rtcalm, almsec, almmin, almhour, almdate, almmon, almyear, rtcrst;
     uint8_t bcdsec, bcdmin, bcdhour, bcddate, bcdday, bcdmon, bcdyear;
     uint8_t ticntCounter;  // steps left until the next tick
@@ -127,22 +133,81 @@ static bool s3c24xxRtcPrvAlarmMatches(const S3C24xxRtc* rtc)
     return true;
 }
 
-void s3c24xxRtcPeriodic(S3C24xxRtc* rtc)
+static void s3c24xxRtcPrvAlarmCheck(const S3C24xxRtc* rtc)
 {
-    if (rtc->ticnt & TICNT_EN) {
-        if (rtc->ticntCounter) {
-            rtc->ticntCounter--;
-        } else {
-            rtc->ticntCounter = rtc->ticnt & TICNT_COUNT;
-            socIcInt(rtc->ic, S3C24XX_I_TICK, true);
-        }
-    }
-    if (++rtc->rtcCnt == STEPS_PER_SECOND) {
-        rtc->rtcCnt = 0;
-        s3c24xxRtcPrvSecond(rtc);
-    }
     if (s3c24xxRtcPrvAlarmMatches(rtc))
         socIcInt(rtc->ic, S3C24XX_I_RTC, true);
+}
+
+// `steps` RTC steps. Each counts the tick down (at 0 it interrupts and starts
+// again from the count), counts the step into the second, and compares the
+// alarm with the time it leaves; the time changes only at the step that ends
+// a second, so the steps go in runs that stay inside one second.
+static void s3c24xxRtcPrvAdvance(S3C24xxRtc* rtc, uint32_t steps)
+{
+    while (steps) {
+        const uint32_t toSecond = STEPS_PER_SECOND - rtc->rtcCnt;
+        const uint32_t run = steps < toSecond ? steps : toSecond;
+        steps -= run;
+        if (rtc->ticnt & TICNT_EN) {
+            if (run <= rtc->ticntCounter) {
+                rtc->ticntCounter = uint8_t(rtc->ticntCounter - run);
+            } else {
+                const uint32_t period = (rtc->ticnt & TICNT_COUNT) + 1u;
+                rtc->ticntCounter = uint8_t((rtc->ticnt & TICNT_COUNT) - (run - rtc->ticntCounter - 1) % period);
+                socIcInt(rtc->ic, S3C24XX_I_TICK, true);
+            }
+        }
+        if (run < toSecond) {
+            rtc->rtcCnt = uint8_t(rtc->rtcCnt + run);
+            s3c24xxRtcPrvAlarmCheck(rtc);
+            continue;
+        }
+        if (run > 1)
+            s3c24xxRtcPrvAlarmCheck(rtc);
+        rtc->rtcCnt = 0;
+        s3c24xxRtcPrvSecond(rtc);
+        s3c24xxRtcPrvAlarmCheck(rtc);
+    }
+}
+
+static void s3c24xxRtcPrvSync(S3C24xxRtc* rtc)
+{
+    s3c24xxRtcPrvAdvance(rtc, s3c24xxStepsDue(rtc->clock, &rtc->synced, S3C24XX_ADC_RTC_STEP_TURNS));
+}
+
+// The next tick; with the alarm on, the next step while the time matches it
+// and else the end of the second, where the time next changes.
+static void s3c24xxRtcPrvSchedule(S3C24xxRtc* rtc)
+{
+    uint32_t steps = UINT32_MAX;
+    if (rtc->ticnt & TICNT_EN)
+        steps = rtc->ticntCounter + 1u;
+    if (rtc->rtcalm & RTCALM_GLOBAL) {
+        const uint32_t alarm = s3c24xxRtcPrvAlarmMatches(rtc) ? 1 : STEPS_PER_SECOND - rtc->rtcCnt;
+        steps = alarm < steps ? alarm : steps;
+    }
+    rtc->nextEvent = steps == UINT32_MAX
+                         ? s3c24xxNoEvent(rtc->clock)
+                         : s3c24xxEventAfterSteps(rtc->clock, rtc->synced, S3C24XX_ADC_RTC_STEP_TURNS, steps);
+}
+
+void s3c24xxRtcPeriodic(S3C24xxRtc* rtc)
+{
+    s3c24xxRtcPrvSync(rtc);
+    s3c24xxRtcPrvAdvance(rtc, 1);
+    s3c24xxRtcPrvSchedule(rtc);
+}
+
+void s3c24xxRtcUpdate(S3C24xxRtc* rtc)
+{
+    s3c24xxRtcPrvSync(rtc);
+    s3c24xxRtcPrvSchedule(rtc);
+}
+
+uint32_t s3c24xxRtcNextEvent(const S3C24xxRtc* rtc)
+{
+    return rtc->nextEvent;
 }
 
 static bool s3c24xxRtcPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
@@ -150,6 +215,9 @@ static bool s3c24xxRtcPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t si
     S3C24xxRtc* rtc = static_cast<S3C24xxRtc*>(userData);
     if ((size != 4 && size != 1) || (pa & 3))
         return unitBadAccess("s3c24xxRtcPrvMemAccessF", write, size, pa);
+    // Every access sees the RTC as it is at its turn; a write may move the
+    // tick or the alarm.
+    s3c24xxRtcPrvSync(rtc);
     const uint32_t off = pa - S3C24XX_RTC_BASE;
     for (const RtcReg& r : kRegs) {
         if (r.off != off)
@@ -159,6 +227,7 @@ static bool s3c24xxRtcPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t si
             rtc->*r.field = v & r.mask;
             if (off == reg::TICNT)
                 rtc->ticntCounter = v & TICNT_COUNT;
+            s3c24xxRtcPrvSchedule(rtc);
         } else {
             const uint32_t v = rtc->*r.field;
             memcpy(buf, &v, size);
@@ -168,10 +237,13 @@ static bool s3c24xxRtcPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t si
     return false;
 }
 
-S3C24xxRtc* s3c24xxRtcInit(ArmMem* physMem, SocIc* ic)
+S3C24xxRtc* s3c24xxRtcInit(ArmMem* physMem, SocIc* ic, const SocClock* clock)
 {
     S3C24xxRtc* rtc = unitAlloc<S3C24xxRtc>("cannot alloc RTC");
     rtc->ic = ic;
+    rtc->clock = clock;
+    rtc->synced = socClockNow(clock) & ~(S3C24XX_ADC_RTC_STEP_TURNS - 1);
+    rtc->nextEvent = s3c24xxNoEvent(clock);
     rtc->bcddate = 0x19;
     rtc->bcdday = 0x06;
     rtc->bcdmon = 0x09;

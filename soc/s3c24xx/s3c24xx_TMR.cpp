@@ -8,6 +8,7 @@
 #include "s3c24xx_TMR.h"
 
 #include "s3c24xx_IC.h"
+#include "s3c24xx_Steps.h"
 #include "util.h"
 
 
@@ -42,20 +43,44 @@ struct TimerUnit {
     uint16_t reloadVal;   // TCNTBn
     uint16_t curVal;      // TCNTOn
     uint16_t compareVal;  // TCMPBn
-    uint8_t psc;          // the divider's count
+    uint32_t psc;         // the divider's count
 };
 
+// Brought up to date lazily (s3c24xx_Steps.h): `synced` is the turn of the
+// last step applied, `nextEvent` the turn of the next expiry of a started
+// timer.
 struct S3C24xxTimers {
     SocDma* dma;
     SocIc* ic;
+    const SocClock* clock;
+    uint32_t synced, nextEvent;
     uint32_t tcfg1;
     uint32_t tcon;
-    uint8_t dzl, psc01, psc234;
-    uint8_t cnt01, cnt234;
+    uint8_t dzl;
+    uint32_t psc01, psc234;
+    uint32_t cnt01, cnt234;
     TimerUnit unit[NUM_TIMERS];
 };
 
-static void s3c24xxTimersPrvTimerTick(S3C24xxTimers* tmr, unsigned n)
+// The divider passes one prescaler tick in limit + 1, limit being 2 << MUX
+// kept to 8 bits: 3, 5, 9 ... 129 ticks for MUX 0-6, and every tick from MUX 7
+// on, where the limit is 0.
+static uint32_t s3c24xxTimersPrvDividerLimit(const S3C24xxTimers* tmr, unsigned n)
+{
+    return uint8_t(2u << (tmr->tcfg1 >> (4 * n) & 0xF));
+}
+
+static void s3c24xxTimersPrvExpire(S3C24xxTimers* tmr, unsigned n)
+{
+    if ((tmr->tcfg1 >> TCFG1_DMA_SHIFT & 0xF) == n + 1)
+        emuStop("dma not yet implemented for timers\n");
+    socIcInt(tmr->ic, uint8_t(S3C24XX_I_TIMER0 + n), true);
+}
+
+// `ticks` (at least one) timer steps: the first applies a pending manual
+// update; a started timer counts down and, at 0, reloads (auto-reload) or
+// stops, and raises its interrupt.
+static void s3c24xxTimersPrvTimerTicks(S3C24xxTimers* tmr, unsigned n, uint64_t ticks)
 {
     TimerUnit& t = tmr->unit[n];
     const TconBits& b = kTcon[n];
@@ -65,55 +90,85 @@ static void s3c24xxTimersPrvTimerTick(S3C24xxTimers* tmr, unsigned n)
     }
     if (!(tmr->tcon & b.start))
         return;
-    if (t.curVal) {
-        t.curVal--;
+    if (ticks <= t.curVal) {
+        t.curVal = uint16_t(t.curVal - ticks);
         return;
     }
-    if (tmr->tcon & b.autoReload)
-        t.curVal = t.reloadVal;
-    else
+    ticks -= t.curVal + 1u;
+    if (!(tmr->tcon & b.autoReload)) {
+        t.curVal = 0;
         tmr->tcon &= ~b.start;
-    if ((tmr->tcfg1 >> TCFG1_DMA_SHIFT & 0xF) == n + 1)
-        emuStop("dma not yet implemented for timers\n");
-    socIcInt(tmr->ic, uint8_t(S3C24XX_I_TIMER0 + n), true);
+        return s3c24xxTimersPrvExpire(tmr, n);
+    }
+    s3c24xxTimersPrvExpire(tmr, n);
+    // Reloaded: an expiry every reload + 1 ticks after that.
+    const uint64_t period = t.reloadVal + 1u;
+    if (ticks >= period)
+        s3c24xxTimersPrvExpire(tmr, n);
+    t.curVal = uint16_t(t.reloadVal - ticks % period);
 }
 
-// The divider passes one prescaler tick in limit + 1, limit being 2 << MUX
-// kept to 8 bits: 3, 5, 9 ... 129 ticks for MUX 0-6, and every tick from MUX 7
-// on, where the limit is 0.
-static void s3c24xxTimersPrvDivide(S3C24xxTimers* tmr, unsigned n)
+// `steps` unit steps. A prescaler ticks once every value + 1 steps and feeds
+// its timers' dividers.
+static void s3c24xxTimersPrvAdvance(S3C24xxTimers* tmr, uint64_t steps)
 {
-    TimerUnit& t = tmr->unit[n];
-    const uint8_t limit = uint8_t(2u << (tmr->tcfg1 >> (4 * n) & 0xF));
-    if (t.psc < limit) {
-        t.psc++;
-        return;
+    const uint64_t ticks01 = s3c24xxDividerFeed(&tmr->cnt01, tmr->psc01, steps);
+    const uint64_t ticks234 = s3c24xxDividerFeed(&tmr->cnt234, tmr->psc234, steps);
+    for (unsigned n = 0; n < NUM_TIMERS; n++) {
+        const uint64_t prescaled = n < 2 ? ticks01 : ticks234;
+        if (!prescaled)
+            continue;
+        const uint64_t ticks = s3c24xxDividerFeed(&tmr->unit[n].psc, s3c24xxTimersPrvDividerLimit(tmr, n), prescaled);
+        if (ticks)
+            s3c24xxTimersPrvTimerTicks(tmr, n, ticks);
     }
-    t.psc = 0;
-    s3c24xxTimersPrvTimerTick(tmr, n);
 }
 
-// A prescaler ticks once every value + 1 steps.
-static bool s3c24xxTimersPrvPrescale(uint8_t* cnt, uint8_t psc)
+static void s3c24xxTimersPrvSync(S3C24xxTimers* tmr)
 {
-    if (*cnt < psc) {
-        ++*cnt;
-        return false;
+    const uint32_t steps = s3c24xxStepsDue(tmr->clock, &tmr->synced, S3C24XX_WDT_TIMERS_STEP_TURNS);
+    if (steps)
+        s3c24xxTimersPrvAdvance(tmr, steps);
+}
+
+// The next expiry of any started timer: its timer step (after a pending
+// manual update, the reload value counts), its prescaler tick, its unit step.
+static void s3c24xxTimersPrvSchedule(S3C24xxTimers* tmr)
+{
+    uint64_t soonest = UINT64_MAX;
+    for (unsigned n = 0; n < NUM_TIMERS; n++) {
+        const TimerUnit& t = tmr->unit[n];
+        const TconBits& b = kTcon[n];
+        if (!(tmr->tcon & b.start))
+            continue;
+        const uint64_t ticks = (tmr->tcon & b.manualUpdate ? t.reloadVal : t.curVal) + 1u;
+        const uint64_t prescaled = s3c24xxDividerInputsFor(t.psc, s3c24xxTimersPrvDividerLimit(tmr, n), ticks);
+        const uint64_t steps = n < 2 ? s3c24xxDividerInputsFor(tmr->cnt01, tmr->psc01, prescaled)
+                                     : s3c24xxDividerInputsFor(tmr->cnt234, tmr->psc234, prescaled);
+        if (steps < soonest)
+            soonest = steps;
     }
-    *cnt = 0;
-    return true;
+    tmr->nextEvent = soonest == UINT64_MAX ? s3c24xxNoEvent(tmr->clock)
+                                           : s3c24xxEventAfterSteps(tmr->clock, tmr->synced,
+                                                                    S3C24XX_WDT_TIMERS_STEP_TURNS, soonest);
 }
 
 void s3c24xxTimersPeriodic(S3C24xxTimers* tmr)
 {
-    if (s3c24xxTimersPrvPrescale(&tmr->cnt01, tmr->psc01)) {
-        s3c24xxTimersPrvDivide(tmr, 0);
-        s3c24xxTimersPrvDivide(tmr, 1);
-    }
-    if (s3c24xxTimersPrvPrescale(&tmr->cnt234, tmr->psc234)) {
-        for (unsigned n = 2; n < NUM_TIMERS; n++)
-            s3c24xxTimersPrvDivide(tmr, n);
-    }
+    s3c24xxTimersPrvSync(tmr);
+    s3c24xxTimersPrvAdvance(tmr, 1);
+    s3c24xxTimersPrvSchedule(tmr);
+}
+
+void s3c24xxTimersUpdate(S3C24xxTimers* tmr)
+{
+    s3c24xxTimersPrvSync(tmr);
+    s3c24xxTimersPrvSchedule(tmr);
+}
+
+uint32_t s3c24xxTimersNextEvent(const S3C24xxTimers* tmr)
+{
+    return tmr->nextEvent;
 }
 
 // Timer n and which of its three registers sits at `off`; TCNTB4 and TCNTO4
@@ -141,7 +196,7 @@ static bool s3c24xxTimersPrvRegRead(const S3C24xxTimers* tmr, uint32_t off, uint
         return true;
     }
     switch (off) {
-    case reg::TCFG0: *v = uint32_t(tmr->dzl) << 16 | uint32_t(tmr->psc234) << 8 | tmr->psc01; return true;
+    case reg::TCFG0: *v = uint32_t(tmr->dzl) << 16 | tmr->psc234 << 8 | tmr->psc01; return true;
     case reg::TCFG1: *v = tmr->tcfg1; return true;
     case reg::TCON: *v = tmr->tcon; return true;
     default: return false;
@@ -171,17 +226,32 @@ static bool s3c24xxTimersPrvRegWrite(S3C24xxTimers* tmr, uint32_t off, uint32_t 
     }
 }
 
-static bool s3c24xxTimersPrvClockMgrMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
+static bool s3c24xxTimersPrvWrite(S3C24xxTimers* tmr, uint32_t off, uint32_t v)
 {
-    return unitWordAccess("s3c24xxTimersPrvClockMgrMemAccessF", static_cast<S3C24xxTimers*>(userData), S3C24XX_TMR_BASE,
-                          pa, size, write, buf, s3c24xxTimersPrvRegRead, s3c24xxTimersPrvRegWrite);
+    if (!s3c24xxTimersPrvRegWrite(tmr, off, v))
+        return false;
+    s3c24xxTimersPrvSchedule(tmr);
+    return true;
 }
 
-S3C24xxTimers* s3c24xxTimersInit(ArmMem* physMem, SocIc* ic, SocDma* dma)
+// Every access sees the timers as they are at its turn; a write may start,
+// stop or move an expiry.
+static bool s3c24xxTimersPrvClockMgrMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
+{
+    S3C24xxTimers* tmr = static_cast<S3C24xxTimers*>(userData);
+    s3c24xxTimersPrvSync(tmr);
+    return unitWordAccess("s3c24xxTimersPrvClockMgrMemAccessF", tmr, S3C24XX_TMR_BASE, pa, size, write, buf,
+                          s3c24xxTimersPrvRegRead, s3c24xxTimersPrvWrite);
+}
+
+S3C24xxTimers* s3c24xxTimersInit(ArmMem* physMem, SocIc* ic, SocDma* dma, const SocClock* clock)
 {
     S3C24xxTimers* tmr = unitAlloc<S3C24xxTimers>("cannot alloc Timers unit");
     tmr->dma = dma;
     tmr->ic = ic;
+    tmr->clock = clock;
+    tmr->synced = socClockNow(clock) & ~(S3C24XX_WDT_TIMERS_STEP_TURNS - 1);
+    tmr->nextEvent = s3c24xxNoEvent(clock);
     unitRegionAdd(physMem, S3C24XX_TMR_BASE, S3C24XX_TMR_SIZE, s3c24xxTimersPrvClockMgrMemAccessF, tmr,
                   "cannot add Timers to MEM\n");
     return tmr;

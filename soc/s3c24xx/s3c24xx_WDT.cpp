@@ -6,6 +6,7 @@
 #include "s3c24xx_WDT.h"
 
 #include "s3c24xx_IC.h"
+#include "s3c24xx_Steps.h"
 #include "util.h"
 
 
@@ -22,13 +23,17 @@ static constexpr unsigned WTCON_CLKSEL_SHIFT = 3;
 static constexpr uint16_t WTCON_ENABLE = 1u << 5;
 static constexpr unsigned WTCON_PRESCALER_SHIFT = 8;
 
+// Brought up to date lazily (s3c24xx_Steps.h): `synced` is the turn of the
+// last step applied, `nextEvent` the turn of the next reset or interrupt.
 struct S3C24xxWdt {
     SocIc* ic;
+    const SocClock* clock;
+    uint32_t synced, nextEvent;
     uint16_t wtcon;
     uint16_t wtdat;
     uint16_t wtcnt;
-    uint16_t prescalerLimit;    // watchdog steps per counter step
-    uint16_t prescalerCounter;
+    uint32_t prescalerLimit;  // watchdog steps per counter step
+    uint32_t prescalerCounter;
     bool soc40;
 };
 
@@ -36,25 +41,72 @@ static void s3c24xxWdtPrvRecalcPrescalerLimit(S3C24xxWdt* wdt)
 {
     const unsigned prescaler = wdt->wtcon >> WTCON_PRESCALER_SHIFT;
     const unsigned clkSel = wdt->wtcon >> WTCON_CLKSEL_SHIFT & 3;
-    wdt->prescalerLimit = uint16_t((prescaler + 1) << (4 + clkSel));
+    wdt->prescalerLimit = (prescaler + 1) << (4 + clkSel);
 }
 
-void s3c24xxWdtPeriodic(S3C24xxWdt* wdt)
+static void s3c24xxWdtPrvExpire(S3C24xxWdt* wdt)
 {
-    if (!(wdt->wtcon & WTCON_ENABLE))
-        return;
-    if (++wdt->prescalerCounter < wdt->prescalerLimit)
-        return;
-    wdt->prescalerCounter = 0;
-    if (wdt->wtcnt) {
-        wdt->wtcnt--;
-        return;
-    }
     if (wdt->wtcon & WTCON_RESET_EN)
         emuStop("WDT resets device\n");
     if (wdt->wtcon & WTCON_INT_EN)
         socIcInt(wdt->ic, wdt->soc40 ? S3C2440_I_WDT : S3C2410_I_WDT, true);
-    wdt->wtcnt = wdt->wtdat;
+}
+
+// `steps` watchdog steps: the prescaler passes one in prescalerLimit to the
+// counter, which counts down and at 0 expires and starts again from WTDAT.
+static void s3c24xxWdtPrvAdvance(S3C24xxWdt* wdt, uint64_t steps)
+{
+    if (!(wdt->wtcon & WTCON_ENABLE))
+        return;
+    uint64_t counts = s3c24xxDividerFeed(&wdt->prescalerCounter, wdt->prescalerLimit - 1, steps);
+    if (counts <= wdt->wtcnt) {
+        wdt->wtcnt = uint16_t(wdt->wtcnt - counts);
+        return;
+    }
+    counts -= wdt->wtcnt + 1u;
+    s3c24xxWdtPrvExpire(wdt);
+    const uint64_t period = wdt->wtdat + 1u;
+    if (counts >= period)
+        s3c24xxWdtPrvExpire(wdt);
+    wdt->wtcnt = uint16_t(wdt->wtdat - counts % period);
+}
+
+static void s3c24xxWdtPrvSync(S3C24xxWdt* wdt)
+{
+    const uint32_t steps = s3c24xxStepsDue(wdt->clock, &wdt->synced, S3C24XX_WDT_TIMERS_STEP_TURNS);
+    if (steps)
+        s3c24xxWdtPrvAdvance(wdt, steps);
+}
+
+// An enabled watchdog that resets or interrupts has its event at the step
+// that takes the counter past 0.
+static void s3c24xxWdtPrvSchedule(S3C24xxWdt* wdt)
+{
+    if (!(wdt->wtcon & WTCON_ENABLE) || !(wdt->wtcon & (WTCON_RESET_EN | WTCON_INT_EN))) {
+        wdt->nextEvent = s3c24xxNoEvent(wdt->clock);
+        return;
+    }
+    const uint64_t steps =
+        s3c24xxDividerInputsFor(wdt->prescalerCounter, wdt->prescalerLimit - 1, wdt->wtcnt + 1u);
+    wdt->nextEvent = s3c24xxEventAfterSteps(wdt->clock, wdt->synced, S3C24XX_WDT_TIMERS_STEP_TURNS, steps);
+}
+
+void s3c24xxWdtPeriodic(S3C24xxWdt* wdt)
+{
+    s3c24xxWdtPrvSync(wdt);
+    s3c24xxWdtPrvAdvance(wdt, 1);
+    s3c24xxWdtPrvSchedule(wdt);
+}
+
+void s3c24xxWdtUpdate(S3C24xxWdt* wdt)
+{
+    s3c24xxWdtPrvSync(wdt);
+    s3c24xxWdtPrvSchedule(wdt);
+}
+
+uint32_t s3c24xxWdtNextEvent(const S3C24xxWdt* wdt)
+{
+    return wdt->nextEvent;
 }
 
 static bool s3c24xxWdtPrvRegRead(const S3C24xxWdt* wdt, uint32_t off, uint32_t* v)
@@ -80,21 +132,36 @@ static bool s3c24xxWdtPrvRegWrite(S3C24xxWdt* wdt, uint32_t off, uint32_t v)
     }
 }
 
-static bool s3c24xxWdtPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
+static bool s3c24xxWdtPrvWrite(S3C24xxWdt* wdt, uint32_t off, uint32_t v)
 {
-    return unitWordAccess("s3c24xxWdtPrvMemAccessF", static_cast<S3C24xxWdt*>(userData), S3C24XX_WDT_BASE, pa, size,
-                          write, buf, s3c24xxWdtPrvRegRead, s3c24xxWdtPrvRegWrite);
+    if (!s3c24xxWdtPrvRegWrite(wdt, off, v))
+        return false;
+    s3c24xxWdtPrvSchedule(wdt);
+    return true;
 }
 
-S3C24xxWdt* s3c24xxWdtInit(ArmMem* physMem, SocIc* ic, uint_fast8_t socRev)
+// Every access sees the watchdog as it is at its turn; a write may move its
+// expiry.
+static bool s3c24xxWdtPrvMemAccessF(void* userData, uint32_t pa, uint_fast8_t size, bool write, void* buf)
+{
+    S3C24xxWdt* wdt = static_cast<S3C24xxWdt*>(userData);
+    s3c24xxWdtPrvSync(wdt);
+    return unitWordAccess("s3c24xxWdtPrvMemAccessF", wdt, S3C24XX_WDT_BASE, pa, size, write, buf,
+                          s3c24xxWdtPrvRegRead, s3c24xxWdtPrvWrite);
+}
+
+S3C24xxWdt* s3c24xxWdtInit(ArmMem* physMem, SocIc* ic, uint_fast8_t socRev, const SocClock* clock)
 {
     S3C24xxWdt* wdt = unitAlloc<S3C24xxWdt>("cannot alloc WDT");
     wdt->ic = ic;
+    wdt->clock = clock;
+    wdt->synced = socClockNow(clock) & ~(S3C24XX_WDT_TIMERS_STEP_TURNS - 1);
     wdt->wtcon = 0x8021;  // prescaler 0x80, enabled, divide by 16, reset mode
     wdt->wtdat = 0x8000;
     wdt->wtcnt = 0x8000;
     wdt->soc40 = socRev == 1;
     s3c24xxWdtPrvRecalcPrescalerLimit(wdt);
+    s3c24xxWdtPrvSchedule(wdt);
     unitRegionAdd(physMem, S3C24XX_WDT_BASE, S3C24XX_WDT_SIZE, s3c24xxWdtPrvMemAccessF, wdt,
                   "cannot add WDT to MEM\n");
     return wdt;

@@ -3,7 +3,7 @@
 // were added), lets the board set itself up, which on this family also
 // copies the boot code out of NAND, and only then builds the NAND controller
 // over the board's chip. socRun is the main loop: one guest instruction per
-// turn, the units ticked at fixed power-of-two periods, no board hook.
+// turn, the units stepped at fixed power-of-two periods, no board hook.
 #include "socS3C24xx.h"
 
 #include "CPU.h"
@@ -22,6 +22,7 @@
 #include "s3c24xx_PwrClk.h"
 #include "s3c24xx_RTC.h"
 #include "s3c24xx_SDIO.h"
+#include "s3c24xx_Steps.h"
 #include "s3c24xx_TMR.h"
 #include "s3c24xx_UART.h"
 #include "s3c24xx_USB.h"
@@ -32,6 +33,7 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 static constexpr uint32_t CPUID_S3C24XX = 0x41129200;  // ARM920T
 static constexpr uint32_t CACHE_TYPE_S3C24XX = 0x0D172172;
@@ -41,13 +43,15 @@ static constexpr uint32_t SDL_INIT_ALL = 0xF231;
 static_assert(SDL_INIT_ALL == SDL_INIT_EVERYTHING);
 
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
-// clear.
-static constexpr uint32_t PERIOD_WDT_TIMERS = 0x1;
+// clear. The watchdog and the timers step every S3C24XX_WDT_TIMERS_STEP_TURNS
+// turns, the ADC and the RTC every S3C24XX_ADC_RTC_STEP_TURNS, brought up to
+// date lazily.
 static constexpr uint32_t PERIOD_NAND = 0xFF;
 static constexpr uint32_t PERIOD_LCD = 0xFFF;
-static constexpr uint32_t PERIOD_ADC_RTC = 0xF;
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
-static_assert((PERIOD_NAND & PERIOD_LCD & PERIOD_ADC_RTC & PERIOD_HOST_EVENT & PERIOD_WDT_TIMERS) == PERIOD_WDT_TIMERS);
+// The CPU's stretches end at every NAND turn, so at every LCD and host-event
+// turn too.
+static_assert((PERIOD_NAND & PERIOD_LCD & PERIOD_HOST_EVENT) == PERIOD_NAND);
 
 // The NAND boot loader's chip commands.
 static constexpr uint8_t NAND_CMD_READ = 0x00;
@@ -90,6 +94,8 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->soc40 = socRev == 1;
     soc->mem = memInit();
     soc->cpu = cpuInit(ROM_BASE, soc->mem, false, false, gdbPort, CPUID_S3C24XX, CACHE_TYPE_S3C24XX);
+    soc->clock = SocClock{0, soc->cpu};
+    soc->lateClock = SocClock{0, soc->cpu};
     if (romNumPieces)
         soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
     soc->sramBuffer = static_cast<uint8_t*>(socPrvAllocSpace(SRAM_SIZE, "cannot alloc SRAM space\n"));
@@ -101,11 +107,11 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->uart0 = socUartInit(soc->mem, soc->ic, S3C24XX_UART0_BASE, S3C24XX_I_UART0_RX);
     soc->uart1 = socUartInit(soc->mem, soc->ic, S3C24XX_UART1_BASE, S3C24XX_I_UART1_RX);
     soc->uart2 = socUartInit(soc->mem, soc->ic, S3C24XX_UART2_BASE, S3C24XX_I_UART2_RX);
-    soc->timers = s3c24xxTimersInit(soc->mem, soc->ic, soc->dma);
+    soc->timers = s3c24xxTimersInit(soc->mem, soc->ic, soc->dma, &soc->clock);
     soc->lcd = s3c24xxLcdInit(soc->mem, soc->ic, deviceHasGrafArea());
-    soc->adc = s3c24xxAdcInit(soc->mem, soc->ic);
-    soc->rtc = s3c24xxRtcInit(soc->mem, soc->ic);
-    soc->wdt = s3c24xxWdtInit(soc->mem, soc->ic, socRev);
+    soc->adc = s3c24xxAdcInit(soc->mem, soc->ic, &soc->lateClock);
+    soc->rtc = s3c24xxRtcInit(soc->mem, soc->ic, &soc->lateClock);
+    soc->wdt = s3c24xxWdtInit(soc->mem, soc->ic, socRev, &soc->clock);
     soc->pwrClk = s3c24xxPwrClkInit(soc->mem);
     soc->memCtrl = s3c24xxMemCtrlInit(soc->mem);
     // The key matrix has pull-ups.
@@ -128,29 +134,57 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     return soc;
 }
 
+// How many turns the CPU runs from turn `turn` on: up to the next NAND step
+// or the soonest event of a lazy unit, whichever comes first.
+static uint32_t socPrvStretch(const SoC* soc, uint32_t turn)
+{
+    uint32_t len = (turn | PERIOD_NAND) + 1 - turn;
+    for (uint32_t event : {s3c24xxWdtNextEvent(soc->wdt), s3c24xxTimersNextEvent(soc->timers),
+                           s3c24xxAdcNextEvent(soc->adc), s3c24xxRtcNextEvent(soc->rtc)})
+        len = event - turn < len ? event - turn : len;
+    return len;
+}
+
+// The turn's periodic calls, in the order ticking them turn by turn gave:
+// watchdog, timers, NAND controller, LCD, ADC, RTC, host events. A lazy unit
+// is brought up to date here only on the turn of its event; between events
+// its steps change nothing a guest could see before it looks (which brings
+// it up to date itself), and every unit names an event at most
+// S3C24XX_NO_EVENT_TURNS ahead, so that its count of turns never wraps.
+static void socPrvTurn(SoC* soc, uint32_t turn)
+{
+    soc->clock.base = turn;
+    soc->lateClock.base = turn - 1;
+    if (s3c24xxWdtNextEvent(soc->wdt) == turn)
+        s3c24xxWdtUpdate(soc->wdt);
+    if (s3c24xxTimersNextEvent(soc->timers) == turn)
+        s3c24xxTimersUpdate(soc->timers);
+    if (!(turn & PERIOD_NAND))
+        s3c24xxNandPeriodic(soc->nand);
+    if (!(turn & PERIOD_LCD))
+        s3c24xxLcdPeriodic(soc->lcd);
+    soc->lateClock.base = turn;
+    if (s3c24xxAdcNextEvent(soc->adc) == turn)
+        s3c24xxAdcUpdate(soc->adc);
+    if (s3c24xxRtcNextEvent(soc->rtc) == turn)
+        s3c24xxRtcUpdate(soc->rtc);
+    if (!(turn & PERIOD_HOST_EVENT))
+        socKeypadHostEvent(soc->kp);
+}
+
 void socRun(SoC* soc)
 {
-    // The schedule is masks of the counter's low bits, so it runs on unchanged
-    // when the counter wraps.
-    uint32_t cycles = 0;
+    // The turns go on from where a run left by an exception (the tests' way
+    // out) stopped, the turn that was running counted; the empty run closes
+    // that one. The schedule is masks of the counter's low bits, so it runs on
+    // unchanged when the counter wraps.
+    uint32_t turn = socClockNow(&soc->clock) + 1;
+    cpuRun(soc->cpu, 0);
     for (;;) {
-        // Every period is a multiple of the watchdog's and timers' two turns,
-        // so an odd turn runs the CPU alone.
-        cpuCycle(soc->cpu);
-        cycles += 2;
-        s3c24xxWdtPeriodic(soc->wdt);
-        s3c24xxTimersPeriodic(soc->timers);
-        if (!(cycles & PERIOD_NAND))
-            s3c24xxNandPeriodic(soc->nand);
-        if (!(cycles & PERIOD_LCD))
-            s3c24xxLcdPeriodic(soc->lcd);
-        if (!(cycles & PERIOD_ADC_RTC)) {
-            s3c24xxAdcPeriodic(soc->adc);
-            s3c24xxRtcPeriodic(soc->rtc);
-        }
-        if (!(cycles & PERIOD_HOST_EVENT))
-            socKeypadHostEvent(soc->kp);
-        cpuCycle(soc->cpu);
+        socPrvTurn(soc, turn);
+        const uint32_t len = socPrvStretch(soc, turn);
+        soc->clock.base = soc->lateClock.base = turn;
+        turn += cpuRun(soc->cpu, len);
     }
 }
 

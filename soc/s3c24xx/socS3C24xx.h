@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SoC.h"
+#include "socClock.h"
 
 #include <cstdint>
 
@@ -67,6 +68,12 @@ struct SoC {
     ArmCpu* cpu;
     Keypad* kp;
     VSD* vSD;  // always null: no SD card on this family
+    // The run loop's turn as the lazily stepped units see it: `clock` for
+    // the watchdog and the timers, whose steps come first in a turn, and
+    // `lateClock` for the ADC and the RTC, whose steps come after the NAND
+    // controller's and the LCD's: until then a turn's periodic calls see them
+    // as they were on the turn before.
+    SocClock clock, lateClock;
 };
 
 // Copies the main areas of the first NAND pages, 4 KB in all, into the SRAM,
