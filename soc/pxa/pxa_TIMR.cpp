@@ -11,7 +11,9 @@
 // plus the ticks since, and the only thing a tick can change besides the
 // count, a match, is an event at a known turn that the run loop keeps as the
 // end of its stretch of CPU-only turns. Every access brings the count up to
-// date first, so reads in the middle of a stretch see the exact count, and
+// date first, so reads in the middle of a stretch see the exact count; every
+// write that can move the match (OSMR, OIER, OSCR, OSSR) schedules the event
+// again and cuts the stretch short when the event comes before its end. So
 // status bits and lines change at the very turns a turn-by-turn tick would
 // have changed them.
 #include "pxa_TIMR.h"
@@ -78,13 +80,14 @@ static void pxaTimrPrvBringUpToDate(PxaTimr* timr)
     pxaTimrPrvCountAt(timr, socClockNow(timr->clock), pxaTimrPrvCount(timr));
 }
 
-// The event goes to the first tick after the current turn that brings the
-// count to an enabled match register (a register equal to the count now is
-// a full turn of the counter away). In the middle of a stretch it cuts the
-// stretch short if it is nearer than its end.
+// With the count up to date (countTurn is the current turn), the event goes
+// to the first tick after the current turn that brings the count to an
+// enabled match register (a register equal to the count now is a full turn
+// of the counter away). In the middle of a stretch it cuts the stretch short
+// if it is nearer than its end.
 static void pxaTimrPrvSchedule(PxaTimr* timr)
 {
-    uint32_t nearest = 0xFFFFFFFF;  // ticks after the first one
+    uint32_t nearest = 0xFFFFFFFF;  // ticks to the nearest match, less one
     for (unsigned i = 0; i < NUM_MATCH; i++)
         if (timr->OIER >> i & 1)
             nearest = std::min(nearest, timr->OSMR[i] - timr->count - 1);
