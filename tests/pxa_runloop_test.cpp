@@ -255,6 +255,22 @@ TEST_F(PxaRunLoop, WrittenCounterCountsOnFromTheNextTick)
         }
 }
 
+// Every call of the run loop counts its turns from 1; the OS timer's count
+// goes on from where the last call left it, a tick on every 8th turn of
+// each, a stretch cut short by the board's stop included.
+TEST_F(PxaRunLoop, TimerCountsOnAcrossCallsOfTheRunLoop)
+{
+    SoC* soc = pxaBoot(0, "pxa_count");
+    for (uint32_t mask : {0x7FFu, 0u}) {
+        SCOPED_TRACE("board mask " + std::to_string(mask));
+        const uint32_t before = pxaRead(soc, OSCR);
+        pxaRunUntil(soc, 1u << 16, [](uint32_t n) { return n == 0x1000; }, mask);
+        EXPECT_EQ(pxaRead(soc, OSCR), before + 0x1000 / 8);
+    }
+    pxaRunUntil(soc, 100, [](uint32_t n) { return n == 13; });
+    EXPECT_EQ(pxaRead(soc, OSCR), 2 * 0x1000 / 8 + 1);
+}
+
 TEST_F(PxaRunLoop, QuitEventEndsTheProgramQuietly)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
