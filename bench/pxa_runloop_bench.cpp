@@ -1,6 +1,7 @@
 // What the PXA run loop costs on top of the bare CPU: the same guest runs for
-// N instructions once by calling cpuCycle directly and once through socRun on
-// the null board (timer, RTC, host events and the board hook all ticking).
+// N instructions by calling cpuCycle directly, in one cpuRun, and through
+// socRun on the null board (the units' periodic calls, the OS timer's events,
+// RTC, host events and the board hook, with the CPU run alone in between).
 //
 //   pxa_runloop_bench [instructions per round]   (default 10000000)
 #include "CPU.h"
@@ -43,6 +44,13 @@ double runBare(SoC* soc, uint32_t turns)
     return mips(turns, start);
 }
 
+double runBareStretch(SoC* soc, uint32_t turns)
+{
+    const double start = nowMicros();
+    cpuRun(soc->cpu, turns);
+    return mips(turns, start);
+}
+
 // socRun never returns; the board hook leaves it once `turns` have run. It
 // looks at the counter every 65536 turns, as a real board picks its rate.
 double runLoop(SoC* soc, uint32_t turns)
@@ -78,11 +86,14 @@ int main(int argc, char** argv)
 
     // Alternating rounds, best of each: the host's other load only slows down.
     runBare(soc, turns);  // the guest's start-up and the first cache fills
-    double bare = 0, loop = 0;
+    double bare = 0, stretch = 0, loop = 0;
     for (unsigned r = 0; r < ROUNDS; r++) {
         bare = std::max(bare, runBare(soc, turns));
+        stretch = std::max(stretch, runBareStretch(soc, turns));
         loop = std::max(loop, runLoop(soc, turns));
     }
     printf("bare cpuCycle:            %8.1f MIPS\n", bare);
-    printf("socRun on the null board: %8.1f MIPS (%.1f%% of bare)\n", loop, 100 * loop / bare);
+    printf("bare cpuRun:              %8.1f MIPS\n", stretch);
+    printf("socRun on the null board: %8.1f MIPS (%.1f%% of bare cpuCycle, %.1f%% of bare cpuRun)\n", loop,
+           100 * loop / bare, 100 * loop / stretch);
 }

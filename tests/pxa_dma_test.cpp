@@ -370,6 +370,37 @@ TEST(PxaDma, LoopingChainWithoutFlowControlGoesOnStepByStep)
     EXPECT_EQ(r.rd(DCSR(0)), STOPPED);
 }
 
+// One periodic step serves the running channels in channel order, each as
+// it is when its turn comes: a transfer into another channel's DCSR starts
+// or stops it, and a later channel acts on that in the same step, an earlier
+// one only in the next.
+TEST(PxaDma, TransfersIntoDcsrsTakeEffectInChannelOrder)
+{
+    DmaRig r;
+    constexpr uint32_t WORDS = RAM + 0x3000;  // RUN, then 0
+    r.word(WORDS) = RUN;
+    r.fill(SRC, 16, 50);
+    const uint32_t toReg = WIDTH4 | BURST8 | 4;
+    r.descriptor(DESC, DESC + 16, WORDS, DCSR(9), toReg);
+    r.descriptor(DESC + 16, DESC + 32, WORDS, DCSR(2), toReg);
+    r.descriptor(DESC + 32, DAR_STOP, WORDS + 4, DCSR(11), toReg);
+    for (unsigned ch : {2u, 9u, 11u}) {
+        r.descriptor(DESC + 16 * ch + 0x100, DAR_STOP, SRC, DST + 0x20 * ch, INCSRC | INCTRG | WIDTH4 | BURST8 | 16);
+        r.wr(DDADR(ch), DESC + 16 * ch + 0x100);
+    }
+    r.wr(DCSR(11), RUN);
+    r.start(4, DESC);
+
+    socDmaPeriodic(r.dma);
+    EXPECT_TRUE(r.same(SRC, DST + 0x20 * 9, 16)) << "channel 9, started by channel 4, moved in the same step";
+    EXPECT_EQ(r.byte(DST + 0x20 * 2), 0) << "channel 2's turn had passed";
+    EXPECT_EQ(r.byte(DST + 0x20 * 11), 0) << "channel 11 was stopped before its turn";
+    EXPECT_EQ(r.rd(DCSR(11)), STOPPED);
+    socDmaPeriodic(r.dma);
+    EXPECT_TRUE(r.same(SRC, DST + 0x20 * 2, 16));
+    EXPECT_EQ(r.byte(DST + 0x20 * 11), 0);
+}
+
 TEST(PxaDma, UnalignedBuffersMoveByteForByte)
 {
     DmaRig r;

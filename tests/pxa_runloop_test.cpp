@@ -152,6 +152,125 @@ TEST_F(PxaRunLoop, GuestsRunAlikeWithABoardOfSparseWork)
     }
 }
 
+// pxa_timer_turns: OS timer accesses at known turns. The OS timer counts on
+// the turns that are multiples of 8, before their instruction, and a match
+// raises its interrupt at the turn of its count, so that the instruction of
+// that turn is the first one not run. The run loop brings the timer up to
+// date only when it is accessed and ends its CPU-only stretches at the
+// timer's next match; every board mask must give what the turn-by-turn
+// schedule gives.
+struct TimerTurnsRun {
+    uint32_t firstCaseTurn;  // the turn of the case's offset 0
+    std::vector<uint32_t> mailbox;
+};
+
+constexpr uint32_t TIMER_TURNS_FIRST_CASE_TURN = 22;
+constexpr uint32_t BOARD_MASKS[] = {0x0, 0x7, 0xFF, 0x7FF};
+
+TimerTurnsRun runTimerTurns(uint32_t boardMask, uint32_t timerCase, uint32_t padding, uint32_t value)
+{
+    SoC* soc = pxaBoot(0, "pxa_timer_turns");
+    pxaWrite(soc, MAILBOX + 4, timerCase);
+    pxaWrite(soc, MAILBOX + 8, padding);
+    pxaWrite(soc, MAILBOX + 12, value);
+    TimerTurnsRun run{TIMER_TURNS_FIRST_CASE_TURN + padding, {}};
+    EXPECT_NE(pxaRunGuest(soc, 10000, boardMask), 0u);
+    for (unsigned w = 1; w < 24; w++)
+        run.mailbox.push_back(pxaMailbox(soc, w));
+    return run;
+}
+
+// The first turn after `turn` whose count is a tick.
+uint32_t nextTick(uint32_t turn)
+{
+    return (turn | 7) + 1;
+}
+
+// Every board mask gives the mailbox of the turn-by-turn run (board mask 0),
+// and `check` holds for it.
+template <typename Check>
+void expectAlikeForEveryBoardMask(uint32_t timerCase, uint32_t padding, uint32_t value, Check check)
+{
+    const TimerTurnsRun turnByTurn = runTimerTurns(0, timerCase, padding, value);
+    check(turnByTurn);
+    for (uint32_t mask : BOARD_MASKS) {
+        SCOPED_TRACE("board mask " + std::to_string(mask));
+        EXPECT_EQ(runTimerTurns(mask, timerCase, padding, value).mailbox, turnByTurn.mailbox);
+    }
+}
+
+TEST_F(PxaRunLoop, CounterReadsShowTheTicksOfTheTurnsBefore)
+{
+    for (uint32_t padding : {0u, 1u}) {
+        SCOPED_TRACE("padding " + std::to_string(padding));
+        expectAlikeForEveryBoardMask(0, padding, 0, [](const TimerTurnsRun& r) {
+            for (unsigned i = 0; i < 12; i++) {
+                const uint32_t turn = r.firstCaseTurn + 3 * i;
+                EXPECT_EQ(r.mailbox[3 + i], turn / 8) << "read at turn " << turn;
+            }
+        });
+    }
+}
+
+// OSMR0 = OSCR + 1 or + 2, OSCR read at offset 5 and OSMR0 written at
+// offset 7, on every turn modulo 8: a tick between the two makes OSCR + 1
+// match in the write itself, and the interrupt comes before the next
+// instruction.
+TEST_F(PxaRunLoop, MatchWrittenAheadInterruptsAtTheTurnOfItsCount)
+{
+    for (uint32_t ahead : {1u, 2u})
+        for (uint32_t padding = 0; padding < 8; padding++) {
+            SCOPED_TRACE("OSCR + " + std::to_string(ahead) + ", padding " + std::to_string(padding));
+            expectAlikeForEveryBoardMask(1, padding, ahead, [&](const TimerTurnsRun& r) {
+                const uint32_t read = r.firstCaseTurn + 5, written = r.firstCaseTurn + 7;
+                const uint32_t match = read / 8 + ahead;
+                const uint32_t irq = written / 8 == match ? written + 1 : 8 * match;
+                EXPECT_EQ(r.mailbox[0], irq - r.firstCaseTurn) << "the offset of the interrupted instruction";
+                EXPECT_EQ(r.mailbox[1], match) << "OSCR in the handler";
+                EXPECT_EQ(r.mailbox[2], 1u) << "OSSR";
+            });
+        }
+}
+
+// OSCR written at offset 7 with OSMR0 two counts above; the written count
+// goes on at the next tick, across the counter's wrap too.
+TEST_F(PxaRunLoop, WrittenCounterCountsOnFromTheNextTick)
+{
+    for (uint32_t value : {1000u, 0xFFFFFFFEu, 0xFFFFFFFFu})
+        for (uint32_t padding = 0; padding < 8; padding++) {
+            SCOPED_TRACE("OSCR = " + std::to_string(value) + ", padding " + std::to_string(padding));
+            expectAlikeForEveryBoardMask(2, padding, value, [&](const TimerTurnsRun& r) {
+                const uint32_t written = r.firstCaseTurn + 7;
+                const uint32_t irq = nextTick(written) + 8;
+                EXPECT_EQ(r.mailbox[0], irq - r.firstCaseTurn);
+                EXPECT_EQ(r.mailbox[1], value + 2);
+                EXPECT_EQ(r.mailbox[2], 1u);
+                // The reads at offsets 8, 10, ...; each one's record comes on
+                // the turn after it.
+                for (uint32_t turn = written + 1; turn + 1 < irq; turn += 2) {
+                    const uint32_t counts = uint32_t(turn >= nextTick(written));
+                    EXPECT_EQ(r.mailbox[3 + (turn - written - 1) / 2], value + counts) << "read at turn " << turn;
+                }
+            });
+        }
+}
+
+// Every call of the run loop counts its turns from 1; the OS timer's count
+// goes on from where the last call left it, a tick on every 8th turn of
+// each, a stretch cut short by the board's stop included.
+TEST_F(PxaRunLoop, TimerCountsOnAcrossCallsOfTheRunLoop)
+{
+    SoC* soc = pxaBoot(0, "pxa_count");
+    for (uint32_t mask : {0x7FFu, 0u}) {
+        SCOPED_TRACE("board mask " + std::to_string(mask));
+        const uint32_t before = pxaRead(soc, OSCR);
+        pxaRunUntil(soc, 1u << 16, [](uint32_t n) { return n == 0x1000; }, mask);
+        EXPECT_EQ(pxaRead(soc, OSCR), before + 0x1000 / 8);
+    }
+    pxaRunUntil(soc, 100, [](uint32_t n) { return n == 13; });
+    EXPECT_EQ(pxaRead(soc, OSCR), 2 * 0x1000 / 8 + 1);
+}
+
 TEST_F(PxaRunLoop, QuitEventEndsTheProgramQuietly)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

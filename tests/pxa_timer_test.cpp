@@ -123,6 +123,42 @@ TEST_F(PxaTime, MatchesComeAtTheirCountsWhateverWasWrittenBetween)
     EXPECT_EQ(rd(OSSR), 1u) << "across the counter's wrap";
 }
 
+// Between accesses the counter is the count at a known turn plus the ticks
+// since, on the turns that are multiples of 8; the run loop's turn counter
+// wraps at 2^32, and the ticks and the match's turn go on across the wrap.
+// A match out of reach still brings an event within 2^30 turns, which
+// changes nothing but keeps the known turn near.
+TEST_F(PxaTime, CountAndMatchTurnFollowTheRunLoopsTurnsAcrossTheirWrap)
+{
+    constexpr uint32_t START = 0xFFFFFFF3;
+    pxaTimrRestartTurns(soc->tmr, START);
+    soc->clock.base = START;
+    EXPECT_EQ(rd(OSCR), 1000u);
+    wr(OIER, 3);
+    wr(OSMR0, 1003);
+    wr(PXA_TIMR_BASE + 0x04, 999);
+    EXPECT_EQ(pxaTimrEventTurn(soc->tmr), 8u) << "the third tick: turns 2^32 - 8, 2^32 and 2^32 + 8";
+    for (uint32_t turn = START; turn != 8; turn++) {
+        soc->clock.base = turn;
+        ASSERT_EQ(rd(OSCR), 1000 + (turn - 0xFFFFFFF0) / 8) << turn;
+    }
+    soc->clock.base = 8;
+    EXPECT_EQ(rd(OSSR), 0u);
+    pxaTimrEvent(soc->tmr);
+    EXPECT_EQ(rd(OSSR), 1u);
+    EXPECT_TRUE(line(PXA_I_TIMR0));
+
+    soc->clock.base = 16;  // cleared on the match count, it would be set again
+    wr(OSSR, 1);
+    const uint32_t far = pxaTimrEventTurn(soc->tmr);
+    EXPECT_EQ(far, 16u + (1u << 30)) << "OSMR1 is 2^32 - 5 counts away";
+    soc->clock.base = far;
+    pxaTimrEvent(soc->tmr);
+    EXPECT_EQ(rd(OSSR), 0u);
+    EXPECT_EQ(rd(OSCR), 1004u + (1u << 27));
+    EXPECT_EQ(pxaTimrEventTurn(soc->tmr), far + (1u << 30));
+}
+
 TEST_F(PxaTime, WatchdogEnableIsRefused)
 {
     uint32_t v = 1;

@@ -24,6 +24,7 @@
 #include "util.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace reg {
@@ -104,6 +105,7 @@ struct SocDma {
     ArmMem* mem;
     uint32_t dalgn;
     uint32_t DINT;
+    uint32_t running;  // a bit per running channel: the ones with work
     PxaDmaChannel channels[NUM_CHANNELS];
     uint8_t CMR[PXA_DMA_NUM_REQUESTS];
     bool reqLine[PXA_DMA_NUM_REQUESTS];  // the level each unit drives
@@ -119,9 +121,16 @@ static bool socDmaPrvChannelRunning(const PxaDmaChannel* ch)
     return socDmaPrvRunningBy(ch->CSR);
 }
 
-static void socDmaPrvChannelIrqRecalc(SocDma* dma, unsigned chNum)
+// Follows a change of the channel's status: its bit in DINT and the
+// interrupt, and its bit in the running set. Every change of RUN or STOPINTR
+// is followed by this call before the periodic step looks again.
+static void socDmaPrvChannelRecalc(SocDma* dma, unsigned chNum)
 {
     const uint32_t csr = dma->channels[chNum].CSR;
+    if (socDmaPrvRunningBy(csr))
+        dma->running |= 1u << chNum;
+    else
+        dma->running &= ~(1u << chNum);
     const bool pending = ((csr & CSR_STOPIRQEN) && (csr & CSR_STOPINTR)) ||
                          (csr & (CSR_ENDINTR | CSR_STARTINTR | CSR_BUSERRINTR));
     if (pending)
@@ -241,7 +250,7 @@ static void socDmaPrvChannelActIfNeeded(SocDma* dma, unsigned chNum)
         }
     }
     if (acted)
-        socDmaPrvChannelIrqRecalc(dma, chNum);
+        socDmaPrvChannelRecalc(dma, chNum);
 }
 
 static void socDmaPrvChannelCsrWrite(SocDma* dma, unsigned chNum, uint32_t v)
@@ -259,7 +268,7 @@ static void socDmaPrvChannelCsrWrite(SocDma* dma, unsigned chNum, uint32_t v)
     socDmaPrvChannelMaybeStart(dma, ch, prev);
     if ((prev & CSR_RUN) && !(ch->CSR & CSR_RUN))
         socDmaPrvChannelStop(ch);
-    socDmaPrvChannelIrqRecalc(dma, chNum);
+    socDmaPrvChannelRecalc(dma, chNum);
 }
 
 static void socDmaPrvChannelRegWrite(SocDma* dma, unsigned chNum, unsigned reg, uint32_t v)
@@ -294,7 +303,7 @@ static void socDmaPrvChannelRegWrite(SocDma* dma, unsigned chNum, unsigned reg, 
     }
     // Leaving the stopped state or fetching a descriptor may change the
     // channel's interrupt.
-    socDmaPrvChannelIrqRecalc(dma, chNum);
+    socDmaPrvChannelRecalc(dma, chNum);
 }
 
 static uint32_t socDmaPrvChannelRegRead(const SocDma* dma, unsigned chNum, unsigned reg)
@@ -378,10 +387,19 @@ SocDma* socDmaInit(ArmMem* physMem, SocIc* ic)
     return dma;
 }
 
+// Only running channels have work. The running set is read afresh after
+// each channel, since a transfer may start or stop another channel through
+// its registers: the channels are served in the order, and with the states,
+// of one pass over all 32.
 void socDmaPeriodic(SocDma* dma)
 {
-    for (unsigned i = 0; i < NUM_CHANNELS; i++)
+    for (unsigned i = 0; i < NUM_CHANNELS; i++) {
+        const uint32_t ahead = dma->running >> i;
+        if (!ahead)
+            return;
+        i += unsigned(std::countr_zero(ahead));
         socDmaPrvChannelActIfNeeded(dma, i);
+    }
 }
 
 // The level is kept whether or not a channel takes the request yet: a later

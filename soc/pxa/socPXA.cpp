@@ -1,7 +1,8 @@
 // The PXA system-on-chip: socInit assembles the units around the core in a
 // fixed order (the bus searches its regions in the order they were added, so
 // RAM comes first), and socRun is the emulator's main loop, one guest
-// instruction per turn with the units ticked at fixed power-of-two periods.
+// instruction per turn with the units called at fixed power-of-two periods and
+// the CPU run alone in the stretches between.
 #include "socPXA.h"
 
 #include "CPU.h"
@@ -36,6 +37,7 @@
 #include "socHostEvents.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -50,8 +52,8 @@ static constexpr uint32_t SDL_INIT_ALL = 0xF231;
 static_assert(SDL_INIT_ALL == SDL_INIT_EVERYTHING);
 
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
-// clear. Each is a multiple of PERIOD_TIMR (socRun relies on it).
-static constexpr uint32_t PERIOD_TIMR = 0x7;
+// clear. Each is a multiple of PERIOD_UNITS, the shortest (socRun relies on
+// it); the OS timer keeps its own turn (its next match).
 static constexpr uint32_t PERIOD_SSP = 0xFF;
 static constexpr uint32_t PERIOD_DMA = 0xFF;
 static constexpr uint32_t PERIOD_I2S = 0x7FF;
@@ -59,19 +61,26 @@ static constexpr uint32_t PERIOD_UART = 0xFF;
 static constexpr uint32_t PERIOD_LCD = 0x1FFF;
 static constexpr uint32_t PERIOD_RTC = 0xFFFFFF;  // 2^24 turns make a second
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
-static_assert((PERIOD_SSP & PERIOD_DMA & PERIOD_I2S & PERIOD_UART & PERIOD_LCD & PERIOD_RTC & PERIOD_HOST_EVENT &
-               PERIOD_TIMR) == PERIOD_TIMR);
+static constexpr uint32_t PERIOD_UNITS = PERIOD_SSP & PERIOD_DMA & PERIOD_UART;
+static_assert((PERIOD_SSP & PERIOD_DMA & PERIOD_I2S & PERIOD_UART & PERIOD_LCD & PERIOD_RTC & PERIOD_HOST_EVENT) ==
+              PERIOD_UNITS);
+static_assert((PERIOD_UNITS & (PERIOD_UNITS + 1)) == 0, "a mask of low bits");
 
 
 #ifdef ORVEX_REPORT_TURNS
 // Benchmark builds count the turns and print the count when the emulation
-// stops; every stop ends in abort, so the line comes from its signal.
+// stops; every stop ends in abort, so the line comes from its signal. mTurns
+// counts the turns of the CPU runs that ended; the stop came in the step of a
+// run or in the periodic calls of the turn that starts the next one, and
+// that turn counts too.
 static uint64_t mTurns;
+static const ArmCpu* mTurnsCpu;
 
 static void socPrvReportTurns(int)
 {
     char line[32];
-    const int n = snprintf(line, sizeof line, "turns %llu\n", (unsigned long long)mTurns);
+    const uint64_t turns = mTurns + cpuRunDone(mTurnsCpu) + 1;
+    const int n = snprintf(line, sizeof line, "turns %llu\n", (unsigned long long)turns);
     if (write(STDERR_FILENO, line, size_t(n)) < 0)
         return;
 }
@@ -167,7 +176,8 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     } else
         soc->dsp = pxa255dspInit(soc->cpu);
     soc->gpio = socGpioInit(soc->mem, soc->ic, socRev);
-    soc->tmr = pxaTimrInit(soc->mem, soc->ic);
+    soc->clock.cpu = soc->cpu;
+    soc->tmr = pxaTimrInit(soc->mem, soc->ic, &soc->clock);
     soc->rtc = pxaRtcInit(soc->mem, soc->ic);
     socPrvUartsInit(soc, gen2);
     soc->pwrClk = pxaPwrClkInit(soc->cpu, soc->mem);
@@ -247,59 +257,80 @@ static void socPrvUartProcess(SoC* soc)
             socUartProcess(uart);
 }
 
-static inline void socPrvCountTurn()
+static inline void socPrvCountTurns(uint32_t n)
 {
 #ifdef ORVEX_REPORT_TURNS
-    mTurns++;
+    mTurns += n;
+#else
+    (void)n;
 #endif
 }
 
+// The periodic calls of turn `turn`, in their fixed order: the units due,
+// with the board's hook among them when `turn` has the bits of `boardMask`
+// clear.
+static void socPrvFullTurn(SoC* soc, uint32_t turn, uint32_t boardMask)
+{
+    if (turn == pxaTimrEventTurn(soc->tmr))
+        pxaTimrEvent(soc->tmr);
+    const bool unitsDue = !(turn & PERIOD_UNITS);
+    if (unitsDue) {
+        if (!(turn & PERIOD_SSP))
+            socPrvSspPeriodic(soc);
+        if (!(turn & PERIOD_DMA))
+            socDmaPeriodic(soc->dma);
+        if (!(turn & PERIOD_I2S))
+            socI2sPeriodic(soc->i2s);
+        if (!(turn & PERIOD_UART))
+            socPrvUartProcess(soc);
+    }
+    if (!(turn & boardMask))
+        devicePeriodic(turn);
+    if (unitsDue) {
+        if (!(turn & PERIOD_LCD))
+            pxaLcdFrame(soc->lcd);
+        if (!(turn & PERIOD_RTC))
+            pxaRtcUpdate(soc->rtc);
+        if (!(turn & PERIOD_HOST_EVENT))
+            socPrvHostEvent(soc);
+    }
+}
+
+// On turn T the units due run first, then the board's hook, then the CPU's
+// step T. Between two turns with periodic work (full turns) the CPU runs
+// alone, in one cpuRun that begins with the full turn's own step. The next
+// full turn is the nearest of: the next multiple of the shortest unit period,
+// the next turn the board's hook has work on (the trailing ones of its mask:
+// it has work only on turns with those bits clear), and the OS timer's event.
+// A guest access that brings the timer's event nearer cuts the run short
+// (socClockEventIn), so the stretch ends before that turn's step all the
+// same. The schedule is masks of the counter's low bits and the timer's turn
+// is compared for equality, so it runs on unchanged when the counter wraps.
 void socRun(SoC* soc)
 {
-    // The schedule is masks of the counter's low bits, so it runs on unchanged
-    // when the counter wraps.
-    uint32_t cycles = 0;
     ArmCpu* const cpu = soc->cpu;
+    SocClock* const clock = &soc->clock;
 #ifdef ORVEX_REPORT_TURNS
+    mTurnsCpu = cpu;
     signal(SIGABRT, socPrvReportTurns);
 #endif
-    // Every unit's period is a multiple of the timer's, so the turns between
-    // two timer ticks run no unit, and none of the board's hook either when
-    // the board has work only on turns where the low bits of its mask are
-    // clear. Those turns run the CPU alone, back to back: the trailing ones
-    // of the two masks are the number of such turns before each full one.
-    const uint32_t common = PERIOD_TIMR & devicePeriodicMask();
-    const uint32_t cpuOnlyTurns = common & ~(common + 1);
+    const uint32_t mask = devicePeriodicMask();
+    const uint32_t boardMask = mask & ~(mask + 1);
+    // The shorter of the two periods as a mask of low bits: the turns after
+    // turn T before the next multiple of it are ~T & periodic.
+    const uint32_t periodic = PERIOD_UNITS & boardMask;
+    // Every entry counts the turns from 1 again, as the board's hook sees
+    // them; the timer keeps its count across.
+    pxaTimrRestartTurns(soc->tmr, 0);
+    uint32_t turn = 0;  // the last turn that ran
     for (;;) {
-        for (uint32_t i = 0; i < cpuOnlyTurns; i++) {
-            socPrvCountTurn();
-            cpuCycle(cpu);
-        }
-        cycles += cpuOnlyTurns + 1;
-        socPrvCountTurn();
-        // A board with work on any turn makes every turn a full one; then
-        // seven turns of eight find with one test that no unit is due.
-        const bool unitsDue = !(cycles & PERIOD_TIMR);
-        if (unitsDue) {
-            pxaTimrTick(soc->tmr);
-            if (!(cycles & PERIOD_SSP))
-                socPrvSspPeriodic(soc);
-            if (!(cycles & PERIOD_DMA))
-                socDmaPeriodic(soc->dma);
-            if (!(cycles & PERIOD_I2S))
-                socI2sPeriodic(soc->i2s);
-            if (!(cycles & PERIOD_UART))
-                socPrvUartProcess(soc);
-        }
-        devicePeriodic(cycles);
-        if (unitsDue) {
-            if (!(cycles & PERIOD_LCD))
-                pxaLcdFrame(soc->lcd);
-            if (!(cycles & PERIOD_RTC))
-                pxaRtcUpdate(soc->rtc);
-            if (!(cycles & PERIOD_HOST_EVENT))
-                socPrvHostEvent(soc);
-        }
-        cpuCycle(cpu);
+        clock->base = ++turn;
+        socPrvFullTurn(soc, turn, boardMask);
+        // The full turn's step, then the CPU-only turns before the next one.
+        const uint32_t cpuOnlyTurns =
+            std::min(~turn & periodic, pxaTimrEventTurn(soc->tmr) - turn - 1);
+        const uint32_t ran = cpuRun(cpu, cpuOnlyTurns + 1);
+        socPrvCountTurns(ran);
+        turn += ran - 1;
     }
 }

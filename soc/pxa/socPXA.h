@@ -2,6 +2,7 @@
 #pragma once
 
 #include "SoC.h"
+#include "socClock.h"
 
 #include <cstdint>
 
@@ -78,6 +79,7 @@ struct SoC {
     ArmRom* rom;
     ArmMem* mem;
     ArmCpu* cpu;
+    SocClock clock;  // the run loop's turn, for the units brought up to date lazily
     Keypad* kp;
     VSD* vSD;  // null without an SD card image
 };
