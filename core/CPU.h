@@ -114,7 +114,8 @@ struct ArmCpu {
     uint32_t extra_regs[5];  // r8-r12 of the side that is not current
     uint16_t waitingIrqs, waitingFiqs;
     // What the next step must look at before its instruction, one bit per
-    // reason (CPU_CHECK_...), so that the fast step tests one byte. Each bit
+    // reason (CPU_CHECK_...); while any is set there is no fetch window, so
+    // the fast step's window test covers them all. Each bit
     // is kept current by what changes its reason: the interrupt inputs, I and
     // F (cpuPrvRecalcInt: a masked asserted line does not count), the delayed
     // MMU switch (cpuMmuSwitchArmed, and the countdown in the step), the

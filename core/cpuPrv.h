@@ -302,3 +302,113 @@ inline bool cpuPrvCondPassed(const ArmCpu* cpu, unsigned cond)
     }
     cpuPrvArmTable[armTableIndex(instr)](cpu, instr, st);
 }
+
+// The Thumb kinds that have no ARM equivalent: the high-register ADD and MOV
+// and the two halves of the long branches (CPUarm.cpp).
+void cpuPrvExecThumbOwn(ArmCpu* cpu, const ThumbOp& op);
+
+// The Thumb executor: most halfwords run as their ARM equivalents (thumb.h).
+[[gnu::always_inline]] inline void cpuPrvExecThumb(ArmCpu* cpu, const ThumbOp& op, uint32_t privileged)
+{
+    if (op.kind <= ThumbKind::ArmPcRel) [[likely]] {
+        // Straight to the handler; conditional branches test their own.
+        const ArmStep st = ArmStep::make(true, privileged, op.kind == ThumbKind::ArmPcRel);
+        return cpuPrvArmTable[op.armIndex](cpu, op.word, st);
+    }
+    cpuPrvExecThumbOwn(cpu, op);
+}
+
+// The full step (CPU.cpp), with the fetch's whole road; `CHECKED` when
+// something is pending (ArmCpu::stepChecks).
+template <bool CHECKED>
+void cpuPrvStepFull(ArmCpu* cpu);
+
+// The decoded ARM words, the fast step's decode: a slot per PC / 4 (modulo
+// CPU_DECODED_ENTRIES) remembers the last word fetched at one of its PCs and
+// the handler that runs it, chosen once by cpuPrvArmDecodeWord: the condition
+// folded in, and the ARM table's second half where the register fields allow
+// (armHandlerIndex). It relies on this invariant: the handler is a function
+// of the word alone (the step's state travels in ArmStep), and a slot serves
+// only the very word it holds, compared with the word just fetched. So it
+// needs no invalidation at all: code written by any bus master or the
+// debugger, stale icache lines and remapped pages all bring their own word.
+// Empty slots hold word 0 with its own handler (cpuInit). A miss fills the
+// slot and runs the word.
+void cpuPrvArmDecodedMiss(ArmCpu* cpu, unsigned slot, uint32_t instr, ArmStep st);
+
+// Whether the fast steps run straight from one handler into the next
+// (cpuPrvStepNext): only where the compiler turns every such call into a
+// jump, so that a run of any length keeps the stack where it was. It does
+// when optimising, but not with AddressSanitizer's instrumentation, nor
+// without optimisation (CpuRun.LongRunKeepsTheStack fails where it does not).
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+inline constexpr bool CPU_CHAINED_STEPS = true;
+#else
+inline constexpr bool CPU_CHAINED_STEPS = false;
+#endif
+
+// The fast step: one test of the fetch window, which also stands for the
+// test for anything pending (an interrupt input that is not masked, the
+// delayed MMU switch, a connected debugger: stepChecks), since no window
+// exists while anything is; the fetch from it (see cpuPrvFetchWindowSet for
+// why that is exact; the fetch unit ignores the PC's bits below the
+// instruction size), then the decoded slot's handler (ARM) or the Thumb
+// table's; anything else takes the full step.
+//
+// CHAINED is the same step run from the end of a handler, as its tail call,
+// so that a run (cpuRun) goes from one instruction to the next without
+// returning to its loop. It runs only what the fast step would run without
+// the full step, and only while the run has steps left after the one that
+// just ended; otherwise it returns, having changed nothing, and the run's
+// loop takes the next step. It counts its step off runLeft before the
+// handler runs, as the loop would have, so runLeft, cpuRunDone and
+// cpuRunCut see exactly what they see in the loop; everything it tests it
+// reads again after the handler that just ran (a device access may have
+// raised an interrupt, cut the run or dropped the window).
+template <bool CHAINED>
+[[gnu::always_inline]] inline void cpuPrvStepFast(ArmCpu* cpu)
+{
+    if constexpr (CHAINED) {
+        if (cpu->runLeft <= 1)
+            return;
+    }
+    const uint32_t pc = cpu->regs[REG_NO_PC];
+    const uint32_t offset = pc - cpu->fetchWin.pc;
+    if (offset >= cpu->fetchWin.len) [[unlikely]] {
+        if constexpr (!CHAINED) {
+            if (cpu->stepChecks)
+                cpuPrvStepFull<true>(cpu);
+            else
+                cpuPrvStepFull<false>(cpu);
+        }
+        return;
+    }
+    const uint32_t privileged = cpu->privileged;
+    if (cpu->T) {
+        uint16_t instr;
+        memcpy(&instr, cpu->fetchWin.host + (offset & ~1u), 2);
+        if constexpr (CHAINED)
+            cpu->runLeft--;
+        cpu->curInstrPC = pc;
+        cpu->regs[REG_NO_PC] = pc + 2;
+        return cpuPrvExecThumb(cpu, thumbOps[instr], privileged);
+    }
+    uint32_t instr;
+    memcpy(&instr, cpu->fetchWin.host + (offset & ~3u), 4);
+    if constexpr (CHAINED)
+        cpu->runLeft--;
+    cpu->curInstrPC = pc;
+    cpu->regs[REG_NO_PC] = pc + 4;
+    const ArmStep st = ArmStep::make(false, privileged, false);
+    const unsigned slot = (pc / 4) & (CPU_DECODED_ENTRIES - 1);
+    if (cpu->decodedWord[slot] != instr) [[unlikely]]
+        return cpuPrvArmDecodedMiss(cpu, slot, instr, st);
+    return cpu->decodedHandler[slot](cpu, instr, st);
+}
+
+// The end of a handler's instruction: the next step, chained.
+[[gnu::always_inline]] inline void cpuPrvStepNext(ArmCpu* cpu)
+{
+    if constexpr (CPU_CHAINED_STEPS)
+        cpuPrvStepFast<true>(cpu);
+}

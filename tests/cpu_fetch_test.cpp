@@ -3,8 +3,9 @@
 // bus master, in ARM and Thumb; a page remapped under its own feet; a new
 // FCSE process ID; a drop to user mode; different code at PCs 4 KB apart;
 // with the MMU off, on with uncached pages, and on with the instruction
-// cache holding the code. Each runs the changed code from the block the
-// change was made in, where the CPU's fetch window is in use.
+// cache holding the code; step by step and in one long run. Each runs the
+// changed code from the block the change was made in, where the CPU's fetch
+// window is in use.
 #include "CPU.h"
 #include "MMU.h"
 #include "cp15.h"
@@ -71,6 +72,23 @@ TEST_P(CpuFetch, EveryStoreReachesTheNextFetch)
         GuestMachine m("cpu_fetch");
         setUp(m, GetParam());
         EXPECT_EQ(runSnippet(m, name), 17u) << name;
+    }
+}
+
+// The same stores inside one long run (cpuRun), where the steps go from one
+// instruction to the next without the run's loop; the guest parks in `b .`.
+TEST_P(CpuFetch, StoredCodeRunsTheSameInOneRun)
+{
+    for (const char* name : {"smc_str", "smc_strh", "smc_strb", "smc_stm", "smc_strd", "smc_swp", "smc_thumb_strh",
+                             "smc_thumb_strb", "smc_icache"}) {
+        GuestMachine m("cpu_fetch");
+        setUp(m, GetParam());
+        m.setReg(15, copySnippet(m, name));
+        EXPECT_EQ(cpuRun(m.cpu, 5000), 5000u);
+        GuestMachine stepped("cpu_fetch");
+        setUp(stepped, GetParam());
+        EXPECT_EQ(m.reg(0), runSnippet(stepped, name)) << name;
+        EXPECT_EQ(m.reg(15), stepped.reg(15)) << name;
     }
 }
 

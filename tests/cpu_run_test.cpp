@@ -2,7 +2,7 @@
 // of n steps leaves the machine exactly as n single steps do, interrupts
 // raised by a device in the middle of a run included, with the MMU off and
 // with the code in the instruction cache; and a device whose access cuts the
-// run (cpuRunCut) ends it after the right step.
+// run (cpuRunCut) ends it after the right step; a long run keeps the stack.
 #include "CPU.h"
 #include "machine.h"
 #include "mem.h"
@@ -147,6 +147,20 @@ TEST_P(CpuRun, CutEndsTheRunAfterTheStepsItAllows)
             EXPECT_EQ(cpuRun(r.m.cpu, 2), 2u) << what;
             EXPECT_EQ(r.m.cpu->curInstrPC, pc + (std::string(label) == "cut_arm" ? 4 : 2)) << what;
         }
+    }
+}
+
+// Steps that run one after the other without returning to the run's loop
+// keep the stack where it was, however long the run.
+TEST_P(CpuRun, LongRunKeepsTheStack)
+{
+    constexpr uint32_t steps = 1u << 24;
+    for (const char* label : {"spin_arm", "spin_thumb"}) {
+        RunMachine r(GetParam());
+        r.m.startAt(label);
+        r.m.setReg(0, 0);
+        EXPECT_EQ(cpuRun(r.m.cpu, steps), steps) << label;
+        EXPECT_EQ(r.m.reg(0), steps / 2) << label;
     }
 }
 

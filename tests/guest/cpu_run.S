@@ -111,3 +111,21 @@ cut_thumb:
     .endr
     b .
     .ltorg
+
+@ Tight loops for one long run, ARM and Thumb.
+    .arm
+    .global spin_arm
+spin_arm:
+    add r0, r0, #1
+    b spin_arm
+
+    .thumb
+    .global spin_thumb
+    .thumb_func
+spin_thumb:
+    adds r0, #1
+    b spin_thumb
+
+@ The ROM spans whole blocks that the bus serves directly, so that fetches
+@ with the MMU off come from the CPU's fetch window.
+    .balign 2048, 0
