@@ -400,10 +400,15 @@ template <bool CHAINED>
     cpu->curInstrPC = pc;
     cpu->regs[REG_NO_PC] = pc + 4;
     const ArmStep st = ArmStep::make(false, privileged, false);
-    const unsigned slot = (pc / 4) & (CPU_DECODED_ENTRIES - 1);
-    if (cpu->decodedWord[slot] != instr) [[unlikely]]
-        return cpuPrvArmDecodedMiss(cpu, slot, instr, st);
-    return cpu->decodedHandler[slot](cpu, instr, st);
+    // The slot (PC / 4 modulo CPU_DECODED_ENTRIES) as the byte offset of its
+    // word, which is half that of its handler: both found without a shift.
+    const size_t at = pc & (CPU_DECODED_ENTRIES - 1) * sizeof(uint32_t);
+    static_assert(sizeof(ArmExecF) == 2 * sizeof(uint32_t));
+    const auto* words = reinterpret_cast<const uint8_t*>(cpu->decodedWord);
+    const auto* handlers = reinterpret_cast<const uint8_t*>(cpu->decodedHandler);
+    if (*reinterpret_cast<const uint32_t*>(words + at) != instr) [[unlikely]]
+        return cpuPrvArmDecodedMiss(cpu, at / 4, instr, st);
+    return (*reinterpret_cast<const ArmExecF*>(handlers + 2 * at))(cpu, instr, st);
 }
 
 // The end of a handler's instruction: the next step, chained.
