@@ -430,7 +430,8 @@ template <bool CHECKED>
 
 void cpuCycle(ArmCpu* cpu)
 {
-    cpuPrvStepFast<false>(cpu);
+    // A run of one, so that every step runs inside a run (cpuPrvStepFast).
+    cpuRun(cpu, 1);
 }
 
 uint32_t cpuRun(ArmCpu* cpu, uint32_t n)

@@ -1003,6 +1003,11 @@ static constexpr std::array<std::array<ArmExecF, 3>, 15> cpuPrvArmMakeCondTable(
                                     &cpuPrvArmCondBranch<COND, true>}...};
 }
 
+void cpuPrvRunLeftRestore(ArmCpu* cpu)
+{
+    cpu->runLeft++;
+}
+
 [[gnu::noinline]] void cpuPrvArmDecodedMiss(ArmCpu* cpu, unsigned slot, uint32_t instr, ArmStep st)
 {
     cpu->decodedWord[slot] = instr;

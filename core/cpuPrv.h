@@ -360,22 +360,32 @@ inline constexpr bool CPU_CHAINED_STEPS = false;
 // returning to its loop. It runs only what the fast step would run without
 // the full step, and only while the run has steps left after the one that
 // just ended; otherwise it returns, having changed nothing, and the run's
-// loop takes the next step. It counts its step off runLeft before the
-// handler runs, as the loop would have, so runLeft, cpuRunDone and
-// cpuRunCut see exactly what they see in the loop; everything it tests it
-// reads again after the handler that just ran (a device access may have
-// raised an interrupt, cut the run or dropped the window).
+// loop takes the next step. It counts the step that ended off runLeft first,
+// as the loop would have, and puts it back where it does not go on, so
+// runLeft, cpuRunDone and cpuRunCut see exactly what they see in the loop;
+// every step runs inside a run (cpuCycle is a run of one), so runLeft is at
+// least 1 here. Everything it tests it reads again after the handler that
+// just ran (a device access may have raised an interrupt, cut the run or
+// dropped the window).
+// Counts a step back onto runLeft where the chained step does not go on
+// after all; out of line, so the hot path keeps the count in memory alone.
+[[gnu::noinline, gnu::cold]] void cpuPrvRunLeftRestore(ArmCpu* cpu);
+
 template <bool CHAINED>
 [[gnu::always_inline]] inline void cpuPrvStepFast(ArmCpu* cpu)
 {
     if constexpr (CHAINED) {
-        if (cpu->runLeft <= 1)
+        if (!--cpu->runLeft) [[unlikely]] {
+            cpu->runLeft = 1;
             return;
+        }
     }
     const uint32_t pc = cpu->regs[REG_NO_PC];
     const uint32_t offset = pc - cpu->fetchWin.pc;
     if (offset >= cpu->fetchWin.len) [[unlikely]] {
-        if constexpr (!CHAINED) {
+        if constexpr (CHAINED)
+            cpuPrvRunLeftRestore(cpu);
+        else {
             if (cpu->stepChecks)
                 cpuPrvStepFull<true>(cpu);
             else
@@ -387,16 +397,12 @@ template <bool CHAINED>
     if (cpu->T) {
         uint16_t instr;
         memcpy(&instr, cpu->fetchWin.host + (offset & ~1u), 2);
-        if constexpr (CHAINED)
-            cpu->runLeft--;
         cpu->curInstrPC = pc;
         cpu->regs[REG_NO_PC] = pc + 2;
         return cpuPrvExecThumb(cpu, thumbOps[instr], privileged);
     }
     uint32_t instr;
     memcpy(&instr, cpu->fetchWin.host + (offset & ~3u), 4);
-    if constexpr (CHAINED)
-        cpu->runLeft--;
     cpu->curInstrPC = pc;
     cpu->regs[REG_NO_PC] = pc + 4;
     const ArmStep st = ArmStep::make(false, privileged, false);
