@@ -70,6 +70,8 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     cpu->cp15 = cp15Init(cpu, cpu->mmu, cpu->ic, cpuid, cacheId, xscale, omap);
     for (ArmExecF& handler : cpu->decodedHandler)
         handler = cpuPrvArmDecodeWord(0);
+    for (unsigned slot = 0; slot < CPU_DECODED_ENTRIES; slot++)
+        cpuPrvThumbDecodeSlot(cpu, slot, 0);
     return cpu;
 }
 
@@ -416,7 +418,7 @@ template <bool CHECKED>
             return;
         cpu->regs[REG_NO_PC] = pc + 2;
         cpuPrvPrintHooks(cpu, true, instr);
-        cpuPrvExecThumb(cpu, thumbOps[instr], privileged);
+        cpuPrvExecThumb(cpu, pc, instr, privileged);
     } else {
         const uint32_t pc = cpuPrvStepStart<CHECKED>(cpu, false);
         uint32_t instr;

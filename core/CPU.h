@@ -95,6 +95,15 @@ typedef void (*ArmExecF)(ArmCpu* cpu, uint32_t instr, ArmStep st);
 
 #define CPU_DECODED_ENTRIES 1024
 
+// A decoded Thumb halfword (see cpuPrvThumbDecodedMiss): the halfword, the
+// step bits its handler runs with (ArmStep, privilege aside) and the word
+// it hands the handler.
+struct ArmThumbDecoded {
+    uint16_t half;
+    uint16_t bits;
+    uint32_t word;
+};
+
 struct ArmBankedRegs {
     uint32_t R13, R14, SPSR;
 };
@@ -142,6 +151,9 @@ struct ArmCpu {
     // folded in. Two arrays, so that one index scales to both.
     uint32_t decodedWord[CPU_DECODED_ENTRIES];
     ArmExecF decodedHandler[CPU_DECODED_ENTRIES];
+    // The decoded Thumb halfwords the same way, by PC / 2.
+    ArmThumbDecoded thumbDecoded[CPU_DECODED_ENTRIES];
+    ArmExecF thumbDecodedHandler[CPU_DECODED_ENTRIES];
     // By kind; the user half, then the privileged half (cpuPrvDirectEntryIn).
     ArmCpuDirect direct[3][2 * CPU_DIRECT_ENTRIES];
 };

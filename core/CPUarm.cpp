@@ -811,13 +811,15 @@ static void cpuPrvArmMisc(ArmCpu* cpu, uint32_t instr, ArmStep st)
     return cpuPrvStepNext(cpu);
 }
 
-// The Thumb instructions without an ARM equivalent, then the next step.
-void cpuPrvExecThumbOwn(ArmCpu* cpu, const ThumbOp& op)
+// The Thumb instructions without an ARM equivalent (`instr` is the
+// halfword), then the next step.
+static void cpuPrvThumbOwn(ArmCpu* cpu, uint32_t instr, ArmStep)
 {
+    const ThumbOp& op = thumbOps[instr];
     uint32_t* const lr = &cpu->regs[REG_NO_LR];
     switch (op.kind) {
     case ThumbKind::Arm:
-    case ThumbKind::ArmPcRel: break;  // run by cpuPrvExecThumb
+    case ThumbKind::ArmPcRel: break;  // run by the ARM handlers
     case ThumbKind::AddHigh:
     case ThumbKind::MovHigh: {
         // No flags; r15 reads as the address + 4, and a write to it stays in
@@ -1013,6 +1015,26 @@ void cpuPrvRunLeftRestore(ArmCpu* cpu)
     cpu->decodedWord[slot] = instr;
     cpu->decodedHandler[slot] = cpuPrvArmDecodeWord(instr);
     return cpu->decodedHandler[slot](cpu, instr, st);
+}
+
+void cpuPrvThumbDecodeSlot(ArmCpu* cpu, unsigned slot, uint16_t instr)
+{
+    const ThumbOp& op = thumbOps[instr];
+    if (op.kind <= ThumbKind::ArmPcRel) {
+        const ArmStep st = ArmStep::make(true, 0, op.kind == ThumbKind::ArmPcRel);
+        cpu->thumbDecoded[slot] = ArmThumbDecoded{instr, uint16_t(st.bits), op.word};
+        cpu->thumbDecodedHandler[slot] = cpuPrvArmTable[op.armIndex];
+    } else {
+        cpu->thumbDecoded[slot] = ArmThumbDecoded{instr, uint16_t(ArmStep::make(true, 0, false).bits), instr};
+        cpu->thumbDecodedHandler[slot] = &cpuPrvThumbOwn;
+    }
+}
+
+[[gnu::noinline]] void cpuPrvThumbDecodedMiss(ArmCpu* cpu, unsigned slot, uint16_t instr, uint32_t privileged)
+{
+    cpuPrvThumbDecodeSlot(cpu, slot, instr);
+    const ArmThumbDecoded& d = cpu->thumbDecoded[slot];
+    return cpu->thumbDecodedHandler[slot](cpu, d.word, ArmStep{d.bits | privileged});
 }
 
 ArmExecF cpuPrvArmDecodeWord(uint32_t word)

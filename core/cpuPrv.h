@@ -303,19 +303,27 @@ inline bool cpuPrvCondPassed(const ArmCpu* cpu, unsigned cond)
     cpuPrvArmTable[armTableIndex(instr)](cpu, instr, st);
 }
 
-// The Thumb kinds that have no ARM equivalent: the high-register ADD and MOV
-// and the two halves of the long branches (CPUarm.cpp).
-void cpuPrvExecThumbOwn(ArmCpu* cpu, const ThumbOp& op);
+// The decoded Thumb halfwords, like the ARM words' slots (see
+// cpuPrvArmDecodedMiss, whose invariant they share): a slot per PC / 2
+// (modulo CPU_DECODED_ENTRIES) remembers the last halfword fetched at one of
+// its PCs and how it runs, worked out from the Thumb table (thumb.h): most
+// halfwords run as their ARM equivalents, with the ARM table's handler of
+// the equivalent word (conditional branches test their own condition); the
+// rest run as cpuPrvThumbOwn, which is handed the halfword. Empty slots hold
+// halfword 0 with its own decode (cpuInit). A miss fills the slot and runs
+// the halfword.
+void cpuPrvThumbDecodedMiss(ArmCpu* cpu, unsigned slot, uint16_t instr, uint32_t privileged);
+// Fills a slot with the decode of `instr`.
+void cpuPrvThumbDecodeSlot(ArmCpu* cpu, unsigned slot, uint16_t instr);
 
-// The Thumb executor: most halfwords run as their ARM equivalents (thumb.h).
-[[gnu::always_inline]] inline void cpuPrvExecThumb(ArmCpu* cpu, const ThumbOp& op, uint32_t privileged)
+// The Thumb executor: the halfword `instr`, fetched at `pc`, by its slot.
+[[gnu::always_inline]] inline void cpuPrvExecThumb(ArmCpu* cpu, uint32_t pc, uint16_t instr, uint32_t privileged)
 {
-    if (op.kind <= ThumbKind::ArmPcRel) [[likely]] {
-        // Straight to the handler; conditional branches test their own.
-        const ArmStep st = ArmStep::make(true, privileged, op.kind == ThumbKind::ArmPcRel);
-        return cpuPrvArmTable[op.armIndex](cpu, op.word, st);
-    }
-    cpuPrvExecThumbOwn(cpu, op);
+    const unsigned slot = (pc / 2) & (CPU_DECODED_ENTRIES - 1);
+    const ArmThumbDecoded& d = cpu->thumbDecoded[slot];
+    if (d.half != instr) [[unlikely]]
+        return cpuPrvThumbDecodedMiss(cpu, slot, instr, privileged);
+    return cpu->thumbDecodedHandler[slot](cpu, d.word, ArmStep{d.bits | privileged});
 }
 
 // The full step (CPU.cpp), with the fetch's whole road; `CHECKED` when
@@ -399,7 +407,7 @@ template <bool CHAINED>
         memcpy(&instr, cpu->fetchWin.host + (offset & ~1u), 2);
         cpu->curInstrPC = pc;
         cpu->regs[REG_NO_PC] = pc + 2;
-        return cpuPrvExecThumb(cpu, thumbOps[instr], privileged);
+        return cpuPrvExecThumb(cpu, pc, instr, privileged);
     }
     uint32_t instr;
     memcpy(&instr, cpu->fetchWin.host + (offset & ~3u), 4);
