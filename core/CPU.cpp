@@ -57,6 +57,7 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     cpu->F = true;
     cpu->mem = mem;
     cpu->directKeyGen = uint64_t(1) << 32;
+    cpu->runLen = cpu->runLeft = 1;
     mem->directChanged = cpuPrvBusChanged;
     mem->directChangedData = cpu;
     // With a port the stub waits here until a debugger connects.
@@ -432,8 +433,7 @@ template <bool CHECKED>
 
 void cpuCycle(ArmCpu* cpu)
 {
-    // A run of one, so that every step runs inside a run (cpuPrvStepFast).
-    cpuRun(cpu, 1);
+    cpuPrvStepFast<false>(cpu);
 }
 
 uint32_t cpuRun(ArmCpu* cpu, uint32_t n)
@@ -442,7 +442,7 @@ uint32_t cpuRun(ArmCpu* cpu, uint32_t n)
     for (cpu->runLeft = n; cpu->runLeft; cpu->runLeft--)
         cpuPrvStepFast<false>(cpu);
     const uint32_t ran = cpu->runLen;
-    cpu->runLen = 0;
+    cpu->runLen = cpu->runLeft = 1;
     return ran;
 }
 

@@ -131,7 +131,9 @@ struct ArmCpu {
     // debugger's connection (made once, in cpuInit).
     uint8_t stepChecks;
     // The current cpuRun: its length (lowered by cpuRunCut) and the steps
-    // left, the running one included; both 0 outside a run.
+    // left, the running one included. Outside a run both are 1, as in a run
+    // of one, so that every step sees at least 1 (cpuPrvStepFast) and
+    // cpuRunDone is 0.
     uint32_t runLen, runLeft;
     uint16_t CPAR;
     ArmCoprocessor coproc[16];

@@ -371,8 +371,7 @@ inline constexpr bool CPU_CHAINED_STEPS = false;
 // loop takes the next step. It counts the step that ended off runLeft first,
 // as the loop would have, and puts it back where it does not go on, so
 // runLeft, cpuRunDone and cpuRunCut see exactly what they see in the loop;
-// every step runs inside a run (cpuCycle is a run of one), so runLeft is at
-// least 1 here. Everything it tests it reads again after the handler that
+// runLeft is at least 1 here (outside a run it is 1, as in a run of one). Everything it tests it reads again after the handler that
 // just ran (a device access may have raised an interrupt, cut the run or
 // dropped the window).
 // Counts a step back onto runLeft where the chained step does not go on
