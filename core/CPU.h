@@ -117,7 +117,7 @@ struct ArmCpu {
     bool N, Z, C, V, Q, T, I, F;
     uint8_t M;
     // M is not user mode: CPU_PRIVILEGED, else 0; kept by the mode switch.
-    uint16_t privileged;
+    uint32_t privileged;
     uint32_t curInstrPC;
     ArmBankedRegs bank_usr, bank_svc, bank_abt, bank_und, bank_irq, bank_fiq;
     uint32_t extra_regs[5];  // r8-r12 of the side that is not current
