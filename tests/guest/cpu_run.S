@@ -1,8 +1,9 @@
 @ Guest code for runs of many steps in one call: a loop that never parks,
 @ mixing ARM and Thumb, data processing, loads and stores, block transfers,
 @ multiplies, calls and conditional code, with an interrupt that a device
-@ write raises every 32 passes; and two straight runs of adds around a store
-@ to the device's cut register (ARM and Thumb).
+@ write raises twice every 32 passes, once while it is masked; and two
+@ straight runs of adds around a store to the device's cut register (ARM
+@ and Thumb).
 @
 @ The test device at DEV: a write to +0 raises the IRQ line, to +4 lowers
 @ it, to +8 cuts the running stretch to at most the written number of
@@ -47,6 +48,11 @@ mix_loop:
     cmp r1, #17
     streq r0, [r9]          @ the interrupt, taken before the next step
     addne r3, r3, #7
+    cmp r1, #5
+    msreq cpsr_c, #0x93     @ masked while the line rises
+    streq r0, [r9]
+    moveq r12, #0x13
+    msreq cpsr_c, r12       @ unmasked: taken before the next step
     ldmia r8, {r4-r7}
     stmdb sp!, {r4-r7}
     ldmia sp!, {r4-r7}
