@@ -124,9 +124,9 @@ struct ArmCpu {
     uint16_t waitingIrqs, waitingFiqs;
     // What the next step must look at before its instruction, one bit per
     // reason (CPU_CHECK_...); while any is set there is no fetch window, so
-    // the fast step's window test covers them all. Each bit
-    // is kept current by what changes its reason: the interrupt inputs, I and
-    // F (cpuPrvRecalcInt: a masked asserted line does not count), the delayed
+    // the fast step's window test covers them all. Each bit is kept current
+    // by what changes its reason: the interrupt inputs, I and F
+    // (cpuPrvRecalcInt: a masked asserted line does not count), the delayed
     // MMU switch (cpuMmuSwitchArmed, and the countdown in the step), the
     // debugger's connection (made once, in cpuInit).
     uint8_t stepChecks;

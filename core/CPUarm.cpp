@@ -1020,14 +1020,10 @@ void cpuPrvRunLeftRestore(ArmCpu* cpu)
 void cpuPrvThumbDecodeSlot(ArmCpu* cpu, unsigned slot, uint16_t instr)
 {
     const ThumbOp& op = thumbOps[instr];
-    if (op.kind <= ThumbKind::ArmPcRel) {
-        const ArmStep st = ArmStep::make(true, 0, op.kind == ThumbKind::ArmPcRel);
-        cpu->thumbDecoded[slot] = ArmThumbDecoded{instr, uint16_t(st.bits), op.word};
-        cpu->thumbDecodedHandler[slot] = cpuPrvArmTable[op.armIndex];
-    } else {
-        cpu->thumbDecoded[slot] = ArmThumbDecoded{instr, uint16_t(ArmStep::make(true, 0, false).bits), instr};
-        cpu->thumbDecodedHandler[slot] = &cpuPrvThumbOwn;
-    }
+    const bool viaArm = op.kind <= ThumbKind::ArmPcRel;
+    const ArmStep st = ArmStep::make(true, 0, op.kind == ThumbKind::ArmPcRel);
+    cpu->thumbDecoded[slot] = ArmThumbDecoded{instr, uint16_t(st.bits), viaArm ? op.word : instr};
+    cpu->thumbDecodedHandler[slot] = viaArm ? cpuPrvArmTable[op.armIndex] : &cpuPrvThumbOwn;
 }
 
 [[gnu::noinline]] void cpuPrvThumbDecodedMiss(ArmCpu* cpu, unsigned slot, uint16_t instr, uint32_t privileged)

@@ -355,13 +355,17 @@ inline constexpr bool CPU_CHAINED_STEPS = true;
 inline constexpr bool CPU_CHAINED_STEPS = false;
 #endif
 
+// Counts a step back onto runLeft where the chained step does not go on
+// after all; out of line, so the hot path keeps the count in memory alone.
+[[gnu::noinline, gnu::cold]] void cpuPrvRunLeftRestore(ArmCpu* cpu);
+
 // The fast step: one test of the fetch window, which also stands for the
 // test for anything pending (an interrupt input that is not masked, the
 // delayed MMU switch, a connected debugger: stepChecks), since no window
 // exists while anything is; the fetch from it (see cpuPrvFetchWindowSet for
 // why that is exact; the fetch unit ignores the PC's bits below the
-// instruction size), then the decoded slot's handler (ARM) or the Thumb
-// table's; anything else takes the full step.
+// instruction size), then the handler of its decoded slot, ARM or Thumb;
+// anything else takes the full step.
 //
 // CHAINED is the same step run from the end of a handler, as its tail call,
 // so that a run (cpuRun) goes from one instruction to the next without
@@ -371,13 +375,10 @@ inline constexpr bool CPU_CHAINED_STEPS = false;
 // loop takes the next step. It counts the step that ended off runLeft first,
 // as the loop would have, and puts it back where it does not go on, so
 // runLeft, cpuRunDone and cpuRunCut see exactly what they see in the loop;
-// runLeft is at least 1 here (outside a run it is 1, as in a run of one). Everything it tests it reads again after the handler that
-// just ran (a device access may have raised an interrupt, cut the run or
-// dropped the window).
-// Counts a step back onto runLeft where the chained step does not go on
-// after all; out of line, so the hot path keeps the count in memory alone.
-[[gnu::noinline, gnu::cold]] void cpuPrvRunLeftRestore(ArmCpu* cpu);
-
+// runLeft is at least 1 here (outside a run it is 1, as in a run of one).
+// Everything it tests it reads again after the handler that just ran (a
+// device access may have raised an interrupt, cut the run or dropped the
+// window).
 template <bool CHAINED>
 [[gnu::always_inline]] inline void cpuPrvStepFast(ArmCpu* cpu)
 {
