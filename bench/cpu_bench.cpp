@@ -51,11 +51,9 @@ uint64_t runSection(const std::vector<uint8_t>& image, uint32_t mode, uint32_t r
     cpuSetReg(cpu, 1, repeats);
 
     uint64_t steps = 0;
-    do {
-        for (unsigned i = 0; i < CHUNK; i++)
-            cpuCycle(cpu);
-        steps += CHUNK;
-    } while (cpu->regs[15] != cpu->curInstrPC);
+    do
+        steps += cpuRun(cpu, CHUNK);
+    while (cpu->regs[15] != cpu->curInstrPC);
     return steps;
 }
 

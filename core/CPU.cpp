@@ -38,6 +38,14 @@ static void cpuPrvFetchWindowDrop(void* data)
     static_cast<ArmCpu*>(data)->fetchWin.len = 0;
 }
 
+// Something the next step must look at: the fast step finds it through the
+// window test alone (see cpuPrvFetchWindowSet).
+static void cpuPrvStepCheck(ArmCpu* cpu, uint8_t reason)
+{
+    cpu->stepChecks |= reason;
+    cpu->fetchWin.len = 0;
+}
+
 ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort, uint32_t cpuid, uint32_t cacheId)
 {
     ArmCpu* cpu = unitAlloc<ArmCpu>("cannot alloc CPU");
@@ -49,12 +57,13 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     cpu->F = true;
     cpu->mem = mem;
     cpu->directKeyGen = uint64_t(1) << 32;
+    cpu->runLen = cpu->runLeft = 1;
     mem->directChanged = cpuPrvBusChanged;
     mem->directChangedData = cpu;
     // With a port the stub waits here until a debugger connects.
     cpu->debugStub = gdbStubInit(cpu, debugPort);
     if (cpu->debugStub->sock >= 0)
-        cpu->stepChecks |= CPU_CHECK_DEBUGGER;
+        cpuPrvStepCheck(cpu, CPU_CHECK_DEBUGGER);
     cpu->mmu = mmuInit(mem, xscale);
     cpu->ic = icacheInit(mem, cpu->mmu);
     cpu->ic->onChange = cpuPrvFetchWindowDrop;
@@ -62,13 +71,17 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     cpu->cp15 = cp15Init(cpu, cpu->mmu, cpu->ic, cpuid, cacheId, xscale, omap);
     for (ArmExecF& handler : cpu->decodedHandler)
         handler = cpuPrvArmDecodeWord(0);
+    for (unsigned slot = 0; slot < CPU_DECODED_ENTRIES; slot++)
+        cpuPrvThumbDecodeSlot(cpu, slot, 0);
     return cpu;
 }
 
 static void cpuPrvRecalcInt(ArmCpu* cpu)
 {
-    const bool takeable = (cpu->waitingFiqs && !cpu->F) || (cpu->waitingIrqs && !cpu->I);
-    cpu->stepChecks = uint8_t((cpu->stepChecks & ~CPU_CHECK_INT) | (takeable ? CPU_CHECK_INT : 0));
+    if ((cpu->waitingFiqs && !cpu->F) || (cpu->waitingIrqs && !cpu->I))
+        cpuPrvStepCheck(cpu, CPU_CHECK_INT);
+    else
+        cpu->stepChecks &= ~CPU_CHECK_INT;
 }
 
 void cpuPrvBadArmBranch()
@@ -244,7 +257,7 @@ void cpuSetPid(ArmCpu* cpu, uint32_t pid)
 
 void cpuMmuSwitchArmed(ArmCpu* cpu)
 {
-    cpu->stepChecks |= CPU_CHECK_MMU_SWITCH;
+    cpuPrvStepCheck(cpu, CPU_CHECK_MMU_SWITCH);
 }
 
 // Interrupts and the delayed MMU switch, taken at the start of a step.
@@ -325,14 +338,17 @@ static void cpuPrvPrintHooks([[maybe_unused]] ArmCpu* cpu, [[maybe_unused]] bool
 // change the bus announces (memDirectChanged: every TLB fill, flush and
 // probe-order change, the MMU switch, domain, S and R, the ROM leaving or
 // entering array mode), a new FCSE PID (cpuSetPid) and a mode switch
-// between user and privileged modes (cpuPrvSwitchToMode). It is kept by PC,
+// between user and privileged modes (cpuPrvSwitchToMode). Nor does it exist
+// while the step has something to look at first (stepChecks: every reason
+// that is set drops it, and none is made while one is set), so that the
+// fast step's window test stands for that test too. It is kept by PC,
 // before the FCSE, which is exact because a window never spans the 32 MB
 // limit, so the relocation adds one constant to all its PCs.
 static void cpuPrvFetchWindowSet(ArmCpu* cpu, uint32_t pc, uint32_t va, uint32_t start, uint32_t len,
                                  const uint8_t* host, bool privileged)
 {
     // A debugger may have switched modes after the step took its privilege.
-    if (privileged != bool(cpu->privileged))
+    if (privileged != bool(cpu->privileged) || cpu->stepChecks)
         return;
     const uint32_t pcStart = start - (va - pc);
     if (cpuPrvPrintHookIn(pcStart, len))
@@ -386,55 +402,11 @@ static bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileg
     return false;
 }
 
-// The Thumb executor: most halfwords run as their ARM equivalents (thumb.h);
-// the high-register ADD and MOV and the two halves of the long branches are
-// executed here.
-[[gnu::always_inline]] static inline void cpuPrvExecThumb(ArmCpu* cpu, uint16_t instr, uint32_t privileged)
-{
-    const ThumbOp& op = thumbOps[instr];
-    if (op.kind <= ThumbKind::ArmPcRel) [[likely]] {
-        // Straight to the handler; conditional branches test their own.
-        const ArmStep st = ArmStep::make(true, privileged, op.kind == ThumbKind::ArmPcRel);
-        return cpuPrvArmTable[op.armIndex](cpu, op.word, st);
-    }
-    uint32_t* const lr = &cpu->regs[REG_NO_LR];
-    switch (op.kind) {
-    case ThumbKind::Arm:
-    case ThumbKind::ArmPcRel: break;  // run above
-    case ThumbKind::AddHigh:
-    case ThumbKind::MovHigh: {
-        // No flags; r15 reads as the address + 4, and a write to it stays in
-        // Thumb state.
-        const unsigned rd = op.rd();
-        uint32_t v = cpuPrvGetReg(cpu, op.rm(), true, false);
-        if (op.kind == ThumbKind::AddHigh)
-            v += cpuPrvGetReg(cpu, rd, true, false);
-        if (rd == REG_NO_PC)
-            cpuPrvSetPC(cpu, v | 1);
-        else
-            cpu->regs[rd] = v;
-        return;
-    }
-    case ThumbKind::BlPrefix: *lr = cpu->regs[REG_NO_PC] + op.word; return;
-    case ThumbKind::BlSuffix:
-    case ThumbKind::BlxSuffix: {
-        const uint32_t target = *lr + op.word;
-        *lr = cpu->regs[REG_NO_PC] | 1;
-        if (op.kind == ThumbKind::BlxSuffix) {
-            cpu->regs[REG_NO_PC] = target & ~3u;
-            cpu->T = false;
-        } else
-            cpu->regs[REG_NO_PC] = target & ~1u;
-        return;
-    }
-    }
-}
-
 // The full step, with the fetch's whole road; `CHECKED` when something is
 // pending: interrupts and the delayed MMU switch first, then the debugger's
 // look at the PC.
 template <bool CHECKED>
-[[gnu::noinline]] static void cpuPrvStepFull(ArmCpu* cpu)
+[[gnu::noinline]] void cpuPrvStepFull(ArmCpu* cpu)
 {
     if constexpr (CHECKED)
         cpuPrvStepPending(cpu);
@@ -447,7 +419,7 @@ template <bool CHECKED>
             return;
         cpu->regs[REG_NO_PC] = pc + 2;
         cpuPrvPrintHooks(cpu, true, instr);
-        cpuPrvExecThumb(cpu, instr, privileged);
+        cpuPrvExecThumb(cpu, pc, instr, privileged);
     } else {
         const uint32_t pc = cpuPrvStepStart<CHECKED>(cpu, false);
         uint32_t instr;
@@ -459,67 +431,18 @@ template <bool CHECKED>
     }
 }
 
-// The decoded ARM words, the fast step's decode: a slot per PC / 4 (modulo
-// CPU_DECODED_ENTRIES) remembers the last word fetched at one of its PCs and
-// the handler that runs it, chosen once by cpuPrvArmDecodeWord: the condition
-// folded in, and the ARM table's second half where the register fields allow
-// (armHandlerIndex). It relies on this invariant: the handler is a function
-// of the word alone (the step's state travels in ArmStep), and a slot serves
-// only the very word it holds, compared with the word just fetched. So it
-// needs no invalidation at all: code written by any bus master or the
-// debugger, stale icache lines and remapped pages all bring their own word.
-// Empty slots hold word 0 with its own handler (cpuInit).
-[[gnu::noinline]] static void cpuPrvArmDecodedMiss(ArmCpu* cpu, unsigned slot, uint32_t instr, ArmStep st)
-{
-    cpu->decodedWord[slot] = instr;
-    cpu->decodedHandler[slot] = cpuPrvArmDecodeWord(instr);
-    return cpu->decodedHandler[slot](cpu, instr, st);
-}
-
-[[gnu::always_inline]] static inline void cpuPrvStep(ArmCpu* cpu)
-{
-    // One test for anything pending: an interrupt input that is not masked
-    // (a masked one may stay asserted for long), the delayed MMU switch, a
-    // connected debugger.
-    if (cpu->stepChecks) [[unlikely]]
-        return cpuPrvStepFull<true>(cpu);
-    const uint32_t pc = cpu->regs[REG_NO_PC];
-    const uint32_t offset = pc - cpu->fetchWin.pc;
-    if (offset >= cpu->fetchWin.len) [[unlikely]]
-        return cpuPrvStepFull<false>(cpu);
-    // The fetch from the window (see cpuPrvFetchWindowSet for why it is
-    // exact); the fetch unit ignores the PC's bits below the instruction size.
-    cpu->curInstrPC = pc;
-    const uint32_t privileged = cpu->privileged;
-    if (cpu->T) {
-        uint16_t instr;
-        memcpy(&instr, cpu->fetchWin.host + (offset & ~1u), 2);
-        cpu->regs[REG_NO_PC] = pc + 2;
-        cpuPrvExecThumb(cpu, instr, privileged);
-    } else {
-        uint32_t instr;
-        memcpy(&instr, cpu->fetchWin.host + (offset & ~3u), 4);
-        cpu->regs[REG_NO_PC] = pc + 4;
-        const ArmStep st = ArmStep::make(false, privileged, false);
-        const unsigned slot = (pc / 4) & (CPU_DECODED_ENTRIES - 1);
-        if (cpu->decodedWord[slot] != instr) [[unlikely]]
-            return cpuPrvArmDecodedMiss(cpu, slot, instr, st);
-        return cpu->decodedHandler[slot](cpu, instr, st);
-    }
-}
-
 void cpuCycle(ArmCpu* cpu)
 {
-    cpuPrvStep(cpu);
+    cpuPrvStepFast<false>(cpu);
 }
 
 uint32_t cpuRun(ArmCpu* cpu, uint32_t n)
 {
     cpu->runLen = n;
     for (cpu->runLeft = n; cpu->runLeft; cpu->runLeft--)
-        cpuPrvStep(cpu);
+        cpuPrvStepFast<false>(cpu);
     const uint32_t ran = cpu->runLen;
-    cpu->runLen = 0;
+    cpu->runLen = cpu->runLeft = 1;
     return ran;
 }
 

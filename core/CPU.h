@@ -95,6 +95,15 @@ typedef void (*ArmExecF)(ArmCpu* cpu, uint32_t instr, ArmStep st);
 
 #define CPU_DECODED_ENTRIES 1024
 
+// A decoded Thumb halfword (see cpuPrvThumbDecodedMiss): the halfword, the
+// step bits its handler runs with (ArmStep, privilege aside) and the word
+// it hands the handler.
+struct ArmThumbDecoded {
+    uint16_t half;
+    uint16_t bits;
+    uint32_t word;
+};
+
 struct ArmBankedRegs {
     uint32_t R13, R14, SPSR;
 };
@@ -108,20 +117,23 @@ struct ArmCpu {
     bool N, Z, C, V, Q, T, I, F;
     uint8_t M;
     // M is not user mode: CPU_PRIVILEGED, else 0; kept by the mode switch.
-    uint16_t privileged;
+    uint32_t privileged;
     uint32_t curInstrPC;
     ArmBankedRegs bank_usr, bank_svc, bank_abt, bank_und, bank_irq, bank_fiq;
     uint32_t extra_regs[5];  // r8-r12 of the side that is not current
     uint16_t waitingIrqs, waitingFiqs;
     // What the next step must look at before its instruction, one bit per
-    // reason (CPU_CHECK_...), so that the fast step tests one byte. Each bit
-    // is kept current by what changes its reason: the interrupt inputs, I and
-    // F (cpuPrvRecalcInt: a masked asserted line does not count), the delayed
+    // reason (CPU_CHECK_...); while any is set there is no fetch window, so
+    // the fast step's window test covers them all. Each bit is kept current
+    // by what changes its reason: the interrupt inputs, I and F
+    // (cpuPrvRecalcInt: a masked asserted line does not count), the delayed
     // MMU switch (cpuMmuSwitchArmed, and the countdown in the step), the
     // debugger's connection (made once, in cpuInit).
     uint8_t stepChecks;
     // The current cpuRun: its length (lowered by cpuRunCut) and the steps
-    // left, the running one included; both 0 outside a run.
+    // left, the running one included. Outside a run both are 1, as in a run
+    // of one, so that every step sees at least 1 (cpuPrvStepFast) and
+    // cpuRunDone is 0.
     uint32_t runLen, runLeft;
     uint16_t CPAR;
     ArmCoprocessor coproc[16];
@@ -141,6 +153,9 @@ struct ArmCpu {
     // folded in. Two arrays, so that one index scales to both.
     uint32_t decodedWord[CPU_DECODED_ENTRIES];
     ArmExecF decodedHandler[CPU_DECODED_ENTRIES];
+    // The decoded Thumb halfwords the same way, by PC / 2.
+    ArmThumbDecoded thumbDecoded[CPU_DECODED_ENTRIES];
+    ArmExecF thumbDecodedHandler[CPU_DECODED_ENTRIES];
     // By kind; the user half, then the privileged half (cpuPrvDirectEntryIn).
     ArmCpuDirect direct[3][2 * CPU_DIRECT_ENTRIES];
 };

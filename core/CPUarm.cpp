@@ -301,6 +301,7 @@ static void cpuPrvArmDataProcessing(ArmCpu* cpu, uint32_t instr, ArmStep st)
             cpu->V = arith.overflow;
         }
     }
+    return cpuPrvStepNext(cpu);
 }
 
 static void cpuPrvSetNZ64(ArmCpu* cpu, uint64_t v)
@@ -336,6 +337,7 @@ static void cpuPrvArmMultiply(ArmCpu* cpu, uint32_t instr, ArmStep st)
         if constexpr (S)
             cpuPrvSetNZ64(cpu, res);
     }
+    return cpuPrvStepNext(cpu);
 }
 
 // SWP and SWPB: read, write, then Rd, so a fault on either access leaves Rd.
@@ -431,6 +433,10 @@ template <bool FAST, bool P, bool U, bool IMM, bool W, bool L, unsigned SH, bool
     // Post-indexed forms always write back; W is only examined when P is set.
     if constexpr (!P || W)
         cpuPrvArmSetReg<NOPC>(cpu, rn, base + offset);
+    // The full instantiation's buffers reach the bus, which keeps its call
+    // from becoming a jump: it returns to the run's loop.
+    if constexpr (FAST)
+        return cpuPrvStepNext(cpu);
 }
 
 // Addressing mode 2: word and unsigned byte transfers.
@@ -473,6 +479,8 @@ template <bool FAST, bool REG, bool P, bool U, bool B, bool W, bool L, unsigned 
     // After the load, so a written-back base wins over a loaded one.
     if constexpr (!P || W)
         cpuPrvArmSetReg<NOPC>(cpu, rn, base + offset);
+    if constexpr (FAST)
+        return cpuPrvStepNext(cpu);
 }
 
 // Where an LDM or STM with the S bit (outside an exception return) finds a
@@ -608,6 +616,8 @@ template <bool FAST, bool P, bool U, bool S, bool W, bool L>
         } else if (list & 0x8000)
             cpuPrvSetPC(cpu, newPC);
     }
+    if constexpr (FAST)
+        return cpuPrvStepNext(cpu);
 }
 
 template <bool LINK>
@@ -619,6 +629,7 @@ static void cpuPrvArmBranch(ArmCpu* cpu, uint32_t instr, ArmStep st)
     if constexpr (LINK)
         cpu->regs[REG_NO_LR] = cpu->regs[REG_NO_PC];
     cpu->regs[REG_NO_PC] = target;
+    return cpuPrvStepNext(cpu);
 }
 
 static bool cpuPrvCoprocUsable(const ArmCpu* cpu, unsigned cp, bool privileged)
@@ -758,7 +769,7 @@ static void cpuPrvArmHalfMultiply(ArmCpu* cpu, uint32_t instr, ArmStep st)
 
 // The miscellaneous group: PSR transfers, BX/BLX, CLZ, saturating
 // arithmetic, BKPT and the halfword multiplies.
-static void cpuPrvArmMisc(ArmCpu* cpu, uint32_t instr, ArmStep st)
+[[gnu::always_inline]] static inline void cpuPrvArmMiscOp(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     switch ((instr >> 4) & 0xF) {
     case 0x0:
@@ -792,6 +803,51 @@ static void cpuPrvArmMisc(ArmCpu* cpu, uint32_t instr, ArmStep st)
     default: break;
     }
     cpuPrvArmUndefined(cpu, instr, st);
+}
+
+static void cpuPrvArmMisc(ArmCpu* cpu, uint32_t instr, ArmStep st)
+{
+    cpuPrvArmMiscOp(cpu, instr, st);
+    return cpuPrvStepNext(cpu);
+}
+
+// The Thumb instructions without an ARM equivalent (`instr` is the
+// halfword), then the next step.
+static void cpuPrvThumbOwn(ArmCpu* cpu, uint32_t instr, ArmStep)
+{
+    const ThumbOp& op = thumbOps[instr];
+    uint32_t* const lr = &cpu->regs[REG_NO_LR];
+    switch (op.kind) {
+    case ThumbKind::Arm:
+    case ThumbKind::ArmPcRel: break;  // run by the ARM handlers
+    case ThumbKind::AddHigh:
+    case ThumbKind::MovHigh: {
+        // No flags; r15 reads as the address + 4, and a write to it stays in
+        // Thumb state.
+        const unsigned rd = op.rd();
+        uint32_t v = cpuPrvGetReg(cpu, op.rm(), true, false);
+        if (op.kind == ThumbKind::AddHigh)
+            v += cpuPrvGetReg(cpu, rd, true, false);
+        if (rd == REG_NO_PC)
+            cpuPrvSetPC(cpu, v | 1);
+        else
+            cpu->regs[rd] = v;
+        break;
+    }
+    case ThumbKind::BlPrefix: *lr = cpu->regs[REG_NO_PC] + op.word; break;
+    case ThumbKind::BlSuffix:
+    case ThumbKind::BlxSuffix: {
+        const uint32_t target = *lr + op.word;
+        *lr = cpu->regs[REG_NO_PC] | 1;
+        if (op.kind == ThumbKind::BlxSuffix) {
+            cpu->regs[REG_NO_PC] = target & ~3u;
+            cpu->T = false;
+        } else
+            cpu->regs[REG_NO_PC] = target & ~1u;
+        break;
+    }
+    }
+    return cpuPrvStepNext(cpu);
 }
 
 // SWI 0x123456 (ARM) and SWI 0xAB (Thumb) are the semihosting calls, served
@@ -910,14 +966,16 @@ template <unsigned COND>
 static void cpuPrvArmCondExec(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     if (cpuPrvCondHolds(COND, cpu->N, cpu->Z, cpu->C, cpu->V))
-        cpuPrvArmTable[armTableIndex(instr)](cpu, instr, st);
+        return cpuPrvArmTable[armTableIndex(instr)](cpu, instr, st);
+    return cpuPrvStepNext(cpu);
 }
 
 template <unsigned COND, bool LINK, bool THUMB = false>
 static void cpuPrvArmCondBranch(ArmCpu* cpu, uint32_t instr, ArmStep st)
 {
     if (cpuPrvCondHolds(COND, cpu->N, cpu->Z, cpu->C, cpu->V))
-        cpuPrvArmBranch<LINK>(cpu, instr, ArmStep::make(THUMB, st.directHalf(), false));
+        return cpuPrvArmBranch<LINK>(cpu, instr, ArmStep::make(THUMB, st.directHalf(), false));
+    return cpuPrvStepNext(cpu);
 }
 
 template <unsigned INDEX>
@@ -945,6 +1003,34 @@ static constexpr std::array<std::array<ArmExecF, 3>, 15> cpuPrvArmMakeCondTable(
 {
     return {std::array<ArmExecF, 3>{&cpuPrvArmCondExec<COND>, &cpuPrvArmCondBranch<COND, false>,
                                     &cpuPrvArmCondBranch<COND, true>}...};
+}
+
+void cpuPrvRunLeftRestore(ArmCpu* cpu)
+{
+    cpu->runLeft++;
+}
+
+[[gnu::noinline]] void cpuPrvArmDecodedMiss(ArmCpu* cpu, unsigned slot, uint32_t instr, ArmStep st)
+{
+    cpu->decodedWord[slot] = instr;
+    cpu->decodedHandler[slot] = cpuPrvArmDecodeWord(instr);
+    return cpu->decodedHandler[slot](cpu, instr, st);
+}
+
+void cpuPrvThumbDecodeSlot(ArmCpu* cpu, unsigned slot, uint16_t instr)
+{
+    const ThumbOp& op = thumbOps[instr];
+    const bool viaArm = op.kind <= ThumbKind::ArmPcRel;
+    const ArmStep st = ArmStep::make(true, 0, op.kind == ThumbKind::ArmPcRel);
+    cpu->thumbDecoded[slot] = ArmThumbDecoded{instr, uint16_t(st.bits), viaArm ? op.word : instr};
+    cpu->thumbDecodedHandler[slot] = viaArm ? cpuPrvArmTable[op.armIndex] : &cpuPrvThumbOwn;
+}
+
+[[gnu::noinline]] void cpuPrvThumbDecodedMiss(ArmCpu* cpu, unsigned slot, uint16_t instr, uint32_t privileged)
+{
+    cpuPrvThumbDecodeSlot(cpu, slot, instr);
+    const ArmThumbDecoded& d = cpu->thumbDecoded[slot];
+    return cpu->thumbDecodedHandler[slot](cpu, d.word, ArmStep{d.bits | privileged});
 }
 
 ArmExecF cpuPrvArmDecodeWord(uint32_t word)

@@ -302,3 +302,132 @@ inline bool cpuPrvCondPassed(const ArmCpu* cpu, unsigned cond)
     }
     cpuPrvArmTable[armTableIndex(instr)](cpu, instr, st);
 }
+
+// The decoded Thumb halfwords, like the ARM words' slots (see
+// cpuPrvArmDecodedMiss, whose invariant they share): a slot per PC / 2
+// (modulo CPU_DECODED_ENTRIES) remembers the last halfword fetched at one of
+// its PCs and how it runs, worked out from the Thumb table (thumb.h): most
+// halfwords run as their ARM equivalents, with the ARM table's handler of
+// the equivalent word (conditional branches test their own condition); the
+// rest run as cpuPrvThumbOwn, which is handed the halfword. Empty slots hold
+// halfword 0 with its own decode (cpuInit). A miss fills the slot and runs
+// the halfword.
+void cpuPrvThumbDecodedMiss(ArmCpu* cpu, unsigned slot, uint16_t instr, uint32_t privileged);
+// Fills a slot with the decode of `instr`.
+void cpuPrvThumbDecodeSlot(ArmCpu* cpu, unsigned slot, uint16_t instr);
+
+// The Thumb executor: the halfword `instr`, fetched at `pc`, by its slot.
+[[gnu::always_inline]] inline void cpuPrvExecThumb(ArmCpu* cpu, uint32_t pc, uint16_t instr, uint32_t privileged)
+{
+    const unsigned slot = (pc / 2) & (CPU_DECODED_ENTRIES - 1);
+    const ArmThumbDecoded& d = cpu->thumbDecoded[slot];
+    if (d.half != instr) [[unlikely]]
+        return cpuPrvThumbDecodedMiss(cpu, slot, instr, privileged);
+    return cpu->thumbDecodedHandler[slot](cpu, d.word, ArmStep{d.bits | privileged});
+}
+
+// The full step (CPU.cpp), with the fetch's whole road; `CHECKED` when
+// something is pending (ArmCpu::stepChecks).
+template <bool CHECKED>
+void cpuPrvStepFull(ArmCpu* cpu);
+
+// The decoded ARM words, the fast step's decode: a slot per PC / 4 (modulo
+// CPU_DECODED_ENTRIES) remembers the last word fetched at one of its PCs and
+// the handler that runs it, chosen once by cpuPrvArmDecodeWord: the condition
+// folded in, and the ARM table's second half where the register fields allow
+// (armHandlerIndex). It relies on this invariant: the handler is a function
+// of the word alone (the step's state travels in ArmStep), and a slot serves
+// only the very word it holds, compared with the word just fetched. So it
+// needs no invalidation at all: code written by any bus master or the
+// debugger, stale icache lines and remapped pages all bring their own word.
+// Empty slots hold word 0 with its own handler (cpuInit). A miss fills the
+// slot and runs the word.
+void cpuPrvArmDecodedMiss(ArmCpu* cpu, unsigned slot, uint32_t instr, ArmStep st);
+
+// Whether the fast steps run straight from one handler into the next
+// (cpuPrvStepNext): only where the compiler turns every such call into a
+// jump, so that a run of any length keeps the stack where it was. It does
+// when optimising, but not with AddressSanitizer's instrumentation, nor
+// without optimisation (CpuRun.LongRunKeepsTheStack fails where it does not).
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+inline constexpr bool CPU_CHAINED_STEPS = true;
+#else
+inline constexpr bool CPU_CHAINED_STEPS = false;
+#endif
+
+// Counts a step back onto runLeft where the chained step does not go on
+// after all; out of line, so the hot path keeps the count in memory alone.
+[[gnu::noinline, gnu::cold]] void cpuPrvRunLeftRestore(ArmCpu* cpu);
+
+// The fast step: one test of the fetch window, which also stands for the
+// test for anything pending (an interrupt input that is not masked, the
+// delayed MMU switch, a connected debugger: stepChecks), since no window
+// exists while anything is; the fetch from it (see cpuPrvFetchWindowSet for
+// why that is exact; the fetch unit ignores the PC's bits below the
+// instruction size), then the handler of its decoded slot, ARM or Thumb;
+// anything else takes the full step.
+//
+// CHAINED is the same step run from the end of a handler, as its tail call,
+// so that a run (cpuRun) goes from one instruction to the next without
+// returning to its loop. It runs only what the fast step would run without
+// the full step, and only while the run has steps left after the one that
+// just ended; otherwise it returns, having changed nothing, and the run's
+// loop takes the next step. It counts the step that ended off runLeft first,
+// as the loop would have, and puts it back where it does not go on, so
+// runLeft, cpuRunDone and cpuRunCut see exactly what they see in the loop;
+// runLeft is at least 1 here (outside a run it is 1, as in a run of one).
+// Everything it tests it reads again after the handler that just ran (a
+// device access may have raised an interrupt, cut the run or dropped the
+// window).
+template <bool CHAINED>
+[[gnu::always_inline]] inline void cpuPrvStepFast(ArmCpu* cpu)
+{
+    if constexpr (CHAINED) {
+        if (!--cpu->runLeft) [[unlikely]] {
+            cpu->runLeft = 1;
+            return;
+        }
+    }
+    const uint32_t pc = cpu->regs[REG_NO_PC];
+    const uint32_t offset = pc - cpu->fetchWin.pc;
+    if (offset >= cpu->fetchWin.len) [[unlikely]] {
+        if constexpr (CHAINED)
+            cpuPrvRunLeftRestore(cpu);
+        else {
+            if (cpu->stepChecks)
+                cpuPrvStepFull<true>(cpu);
+            else
+                cpuPrvStepFull<false>(cpu);
+        }
+        return;
+    }
+    const uint32_t privileged = cpu->privileged;
+    if (cpu->T) {
+        uint16_t instr;
+        memcpy(&instr, cpu->fetchWin.host + (offset & ~1u), 2);
+        cpu->curInstrPC = pc;
+        cpu->regs[REG_NO_PC] = pc + 2;
+        return cpuPrvExecThumb(cpu, pc, instr, privileged);
+    }
+    uint32_t instr;
+    memcpy(&instr, cpu->fetchWin.host + (offset & ~3u), 4);
+    cpu->curInstrPC = pc;
+    cpu->regs[REG_NO_PC] = pc + 4;
+    const ArmStep st = ArmStep::make(false, privileged, false);
+    // The slot (PC / 4 modulo CPU_DECODED_ENTRIES) as the byte offset of its
+    // word, which is half that of its handler: both found without a shift.
+    const size_t at = pc & (CPU_DECODED_ENTRIES - 1) * sizeof(uint32_t);
+    static_assert(sizeof(ArmExecF) == 2 * sizeof(uint32_t));
+    const auto* words = reinterpret_cast<const uint8_t*>(cpu->decodedWord);
+    const auto* handlers = reinterpret_cast<const uint8_t*>(cpu->decodedHandler);
+    if (*reinterpret_cast<const uint32_t*>(words + at) != instr) [[unlikely]]
+        return cpuPrvArmDecodedMiss(cpu, at / 4, instr, st);
+    return (*reinterpret_cast<const ArmExecF*>(handlers + 2 * at))(cpu, instr, st);
+}
+
+// The end of a handler's instruction: the next step, chained.
+[[gnu::always_inline]] inline void cpuPrvStepNext(ArmCpu* cpu)
+{
+    if constexpr (CPU_CHAINED_STEPS)
+        cpuPrvStepFast<true>(cpu);
+}

@@ -1,10 +1,11 @@
 // Instruction fetches as guest code sees them when it changes what the next
 // fetch reads: code written by every kind of store, by the debugger and by a
 // bus master, in ARM and Thumb; a page remapped under its own feet; a new
-// FCSE process ID; a drop to user mode; different code at PCs 4 KB apart;
-// with the MMU off, on with uncached pages, and on with the instruction
-// cache holding the code. Each runs the changed code from the block the
-// change was made in, where the CPU's fetch window is in use.
+// FCSE process ID; a drop to user mode; different code at PCs 4 KB apart
+// (ARM) and 2 KB apart (Thumb); with the MMU off, on with uncached pages,
+// and on with the instruction cache holding the code; step by step and in
+// one long run. Each runs the changed code from the block the change was
+// made in, where the CPU's fetch window is in use.
 #include "CPU.h"
 #include "MMU.h"
 #include "cp15.h"
@@ -71,6 +72,23 @@ TEST_P(CpuFetch, EveryStoreReachesTheNextFetch)
         GuestMachine m("cpu_fetch");
         setUp(m, GetParam());
         EXPECT_EQ(runSnippet(m, name), 17u) << name;
+    }
+}
+
+// The same stores inside one long run (cpuRun), where the steps go from one
+// instruction to the next without the run's loop; the guest parks in `b .`.
+TEST_P(CpuFetch, StoredCodeRunsTheSameInOneRun)
+{
+    for (const char* name : {"smc_str", "smc_strh", "smc_strb", "smc_stm", "smc_strd", "smc_swp", "smc_thumb_strh",
+                             "smc_thumb_strb", "smc_icache"}) {
+        GuestMachine m("cpu_fetch");
+        setUp(m, GetParam());
+        m.setReg(15, copySnippet(m, name));
+        EXPECT_EQ(cpuRun(m.cpu, 5000), 5000u);
+        GuestMachine stepped("cpu_fetch");
+        setUp(stepped, GetParam());
+        EXPECT_EQ(m.reg(0), runSnippet(stepped, name)) << name;
+        EXPECT_EQ(m.reg(15), stepped.reg(15)) << name;
     }
 }
 
@@ -179,6 +197,29 @@ TEST_P(CpuFetch, CodeFourKilobytesApartRunsItsOwnWords)
     m.run();
     EXPECT_EQ(m.reg(0), 170u);
     EXPECT_EQ(m.reg(15), CODE + 0x100C);
+}
+
+TEST_P(CpuFetch, ThumbCodeTwoKilobytesApartRunsItsOwnHalfwords)
+{
+    // Decoded Thumb halfwords are remembered by PC modulo 2 KB: the same
+    // with two pieces of a Thumb loop.
+    GuestMachine m("cpu_fetch");
+    setUp(m, GetParam());
+    const uint32_t code[][2] = {
+        {CODE, 0xE3FD3001},          // adds r0, #1; b CODE + 0x800
+        {CODE + 0x800, 0x39013010},  // adds r0, #16; subs r1, #1
+        {CODE + 0x804, 0x4710D000},  // beq CODE + 0x808; bx r2
+        {CODE + 0x808, 0x0000E7FE},  // b .
+    };
+    for (const auto& [pa, word] : code)
+        m.write32(pa, word);
+    m.setReg(0, 0);
+    m.setReg(1, 10);
+    m.setReg(2, CODE | 1);
+    m.setReg(15, CODE | 1);
+    m.run();
+    EXPECT_EQ(m.reg(0), 170u);
+    EXPECT_EQ(m.reg(15), CODE + 0x808 + 1);
 }
 
 TEST(CpuFetchLines, LinesFilledWithTheMmuOnStillServeAfterItIsOff)

@@ -1,0 +1,172 @@
+// Runs of many steps in one call (cpuRun) as the run loops make them: a run
+// of n steps leaves the machine exactly as n single steps do, interrupts
+// raised by a device in the middle of a run included, with the MMU off and
+// with the code in the instruction cache; and a device whose access cuts the
+// run (cpuRunCut) ends it after the right step; a long run keeps the stack.
+#include "CPU.h"
+#include "machine.h"
+#include "mem.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t DEV = 0x40000000;
+constexpr uint32_t RAM = 0xA0000000;
+constexpr uint32_t SECTION = 0x2, CACHEABLE = 0x8, AP_ALL = 3u << 10;
+
+// The guest's device (tests/guest/cpu_run.S): +0 raises the IRQ line, +4
+// lowers it, +8 cuts the run to the written number of further steps. It
+// notes the run's progress (cpuRunDone) at every cut.
+struct RunDevice {
+    ArmCpu* cpu;
+    std::vector<uint32_t> cutsAt;
+};
+
+bool runDeviceAccess(void* data, uint32_t pa, uint_fast8_t size, bool write, void* buf)
+{
+    auto* dev = static_cast<RunDevice*>(data);
+    if (!write) {
+        memset(buf, 0, size);
+        return true;
+    }
+    uint32_t v = 0;
+    memcpy(&v, buf, size < 4 ? size : 4);
+    switch (pa - DEV) {
+    case 0: cpuIrq(dev->cpu, false, true); break;
+    case 4: cpuIrq(dev->cpu, false, false); break;
+    case 8:
+        dev->cutsAt.push_back(cpuRunDone(dev->cpu));
+        cpuRunCut(dev->cpu, v);
+        break;
+    default: break;
+    }
+    return true;
+}
+
+enum class Code { MmuOff, Cached };
+
+struct RunMachine {
+    explicit RunMachine(Code code) : m("cpu_run"), dev{m.cpu, {}}
+    {
+        EXPECT_TRUE(memRegionAdd(m.mem, DEV, 0x1000, runDeviceAccess, &dev));
+        if (code == Code::Cached) {
+            // ROM and RAM cached, the device not; translation turns the
+            // instruction cache on.
+            auto section = [&](uint32_t va, uint32_t attrs) {
+                m.write32(RAM + 0x4000 + (va >> 20) * 4, va | attrs | SECTION);
+            };
+            section(0, AP_ALL | CACHEABLE);
+            section(RAM, AP_ALL | CACHEABLE);
+            section(DEV, AP_ALL);
+            m.mmuOn(1);
+        }
+    }
+    GuestMachine m;
+    RunDevice dev;
+};
+
+// Everything a step can change that the guest shows: the registers of every
+// mode, the PSRs, the PC as the step leaves it and the one it ran, and the
+// memory the guest writes.
+std::vector<uint32_t> machineState(GuestMachine& m)
+{
+    const ArmCpu* c = m.cpu;
+    std::vector<uint32_t> s(c->regs, c->regs + 16);
+    for (unsigned r = 16; r <= 17; r++)
+        s.push_back(m.reg(r));
+    s.push_back(c->curInstrPC);
+    for (const ArmBankedRegs* b : {&c->bank_usr, &c->bank_svc, &c->bank_abt, &c->bank_und, &c->bank_irq, &c->bank_fiq})
+        s.insert(s.end(), {b->R13, b->R14, b->SPSR});
+    s.insert(s.end(), c->extra_regs, c->extra_regs + 5);
+    for (uint32_t a = RAM + 0x100; a < RAM + 0x200; a += 4)
+        s.push_back(m.read32(a));
+    for (uint32_t a = RAM + 0x8000 - 0x40; a < RAM + 0x8000; a += 4)
+        s.push_back(m.read32(a));
+    return s;
+}
+
+class CpuRun : public testing::TestWithParam<Code> {};
+
+TEST_P(CpuRun, RunOfNStepsIsNSingleSteps)
+{
+    RunMachine ran(GetParam()), stepped(GetParam());
+    ran.m.startAt("mix");
+    stepped.m.startAt("mix");
+    const uint32_t lengths[] = {1, 7, 2, 13, 64, 3, 1000, 4099, 31, 500};
+    uint64_t total = 0;
+    for (unsigned i = 0; total < 120000; i++) {
+        const uint32_t n = lengths[i % std::size(lengths)];
+        ASSERT_EQ(cpuRun(ran.m.cpu, n), n);
+        EXPECT_EQ(cpuRunDone(ran.m.cpu), 0u) << "outside a run";
+        for (uint32_t k = 0; k < n; k++)
+            cpuCycle(stepped.m.cpu);
+        total += n;
+        ASSERT_EQ(machineState(ran.m), machineState(stepped.m)) << "after " << total << " steps";
+    }
+    // The loop passed Thumb code and took its interrupt many times.
+    EXPECT_GT(ran.m.reg(10), 50u);
+}
+
+// The cut store is the run's third step; `more` steps may follow it.
+struct CutCase {
+    uint32_t n, more, ran;
+};
+
+TEST_P(CpuRun, CutEndsTheRunAfterTheStepsItAllows)
+{
+    const CutCase cases[] = {
+        {19, 0, 3},  // nothing after the cutting step
+        {19, 5, 8},
+        {8, 5, 8},   // exactly what was left
+        {6, 5, 6},   // more than is left: the run goes on to its end
+        {3, 0, 3},   // a cut from the last step
+        {3, 9, 3},
+        {1, 0, 1},   // the run ends before the cut
+    };
+    for (const char* label : {"cut_arm", "cut_thumb"}) {
+        for (const CutCase& c : cases) {
+            RunMachine r(GetParam());
+            r.m.startAt(label);
+            r.m.setReg(1, c.more);
+            r.m.setReg(2, 0);
+            r.m.setReg(3, DEV);
+            r.m.setReg(9, DEV);
+            const std::string what = std::string(label) + " n " + std::to_string(c.n) + " more " +
+                                     std::to_string(c.more);
+            EXPECT_EQ(cpuRun(r.m.cpu, c.n), c.ran) << what;
+            // The adds before the cut and those it let run.
+            EXPECT_EQ(r.m.reg(2), c.ran < 3 ? c.ran : c.ran - 1) << what;
+            EXPECT_EQ(r.dev.cutsAt, c.n >= 3 ? std::vector<uint32_t>{2} : std::vector<uint32_t>{}) << what;
+            EXPECT_EQ(cpuRunDone(r.m.cpu), 0u) << what;
+            // The next run starts afresh where this one ended.
+            const uint32_t pc = r.m.cpu->regs[15];
+            EXPECT_EQ(cpuRun(r.m.cpu, 2), 2u) << what;
+            EXPECT_EQ(r.m.cpu->curInstrPC, pc + (std::string(label) == "cut_arm" ? 4 : 2)) << what;
+        }
+    }
+}
+
+// Steps that run one after the other without returning to the run's loop
+// keep the stack where it was, however long the run.
+TEST_P(CpuRun, LongRunKeepsTheStack)
+{
+    constexpr uint32_t steps = 1u << 24;
+    for (const char* label : {"spin_arm", "spin_thumb"}) {
+        RunMachine r(GetParam());
+        r.m.startAt(label);
+        r.m.setReg(0, 0);
+        EXPECT_EQ(cpuRun(r.m.cpu, steps), steps) << label;
+        EXPECT_EQ(r.m.reg(0), steps / 2) << label;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, CpuRun, testing::Values(Code::MmuOff, Code::Cached),
+                         [](const testing::TestParamInfo<Code>& i) {
+                             return std::string(i.param == Code::MmuOff ? "MmuOff" : "Cached");
+                         });
+
+}  // namespace
