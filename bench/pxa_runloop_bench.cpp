@@ -4,16 +4,13 @@
 // RTC, host events and the board hook, with the CPU run alone in between).
 //
 //   pxa_runloop_bench [instructions per round]   (default 10000000)
-#include "CPU.h"
 #include "pxa_null_board.h"
+#include "runloop_bench.h"
 #include "socPXA.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -22,40 +19,11 @@ constexpr unsigned ROUNDS = 20;
 
 struct LoopDone {};
 
-// CPU time of this thread, so that time the host gives to other processes
-// does not count.
-double nowMicros()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
-
-double mips(uint64_t instructions, double fromMicros)
-{
-    return double(instructions) / (nowMicros() - fromMicros);
-}
-
-double runBare(SoC* soc, uint32_t turns)
-{
-    const double start = nowMicros();
-    for (uint32_t i = 0; i < turns; i++)
-        cpuCycle(soc->cpu);
-    return mips(turns, start);
-}
-
-double runBareStretch(SoC* soc, uint32_t turns)
-{
-    const double start = nowMicros();
-    cpuRun(soc->cpu, turns);
-    return mips(turns, start);
-}
-
 // socRun never returns; the board hook leaves it once `turns` have run. It
 // looks at the counter every 65536 turns, as a real board picks its rate.
 double runLoop(SoC* soc, uint32_t turns)
 {
-    const double start = nowMicros();
+    const double start = benchNowMicros();
     nullBoard.periodicMask = 0xFFFF;
     nullBoard.periodic = [&](uint32_t n) {
         if (n >= turns)
@@ -65,7 +33,7 @@ double runLoop(SoC* soc, uint32_t turns)
         socRun(soc);
     } catch (const LoopDone&) {
     }
-    return mips(turns, start);
+    return benchMips(turns, start);
 }
 
 }  // namespace
@@ -73,23 +41,19 @@ double runLoop(SoC* soc, uint32_t turns)
 int main(int argc, char** argv)
 {
     const uint32_t turns = argc > 1 ? uint32_t(strtoul(argv[1], nullptr, 0)) : 10000000;
-    std::ifstream f(PXA_BENCH_GUEST, std::ios::binary);
-    std::vector<uint8_t> rom{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    if (rom.empty() || turns < 0x10000) {
-        fprintf(stderr, "usage: %s [instructions >= 65536]; guest image %s\n", argv[0], PXA_BENCH_GUEST);
+    std::vector<uint8_t> rom;
+    SoC* soc = turns >= 0x10000 ? benchBoot(BENCH_GUEST, rom, 0) : nullptr;
+    if (!soc) {
+        fprintf(stderr, "usage: %s [instructions >= 65536]; guest image %s\n", argv[0], BENCH_GUEST);
         return 1;
     }
-    uint32_t romSize = uint32_t(rom.size());
-    rom.resize((rom.size() + 63) / 64 * 64, 0xFF);
-    void* pieces[] = {rom.data()};
-    SoC* soc = socInit(pieces, &romSize, 1, 0, nullptr, nullptr, nullptr, -1, 0);
 
     // Alternating rounds, best of each: the host's other load only slows down.
-    runBare(soc, turns);  // the guest's start-up and the first cache fills
+    benchRunBare(soc->cpu, turns);  // the guest's start-up and the first cache fills
     double bare = 0, stretch = 0, loop = 0;
     for (unsigned r = 0; r < ROUNDS; r++) {
-        bare = std::max(bare, runBare(soc, turns));
-        stretch = std::max(stretch, runBareStretch(soc, turns));
+        bare = std::max(bare, benchRunBare(soc->cpu, turns));
+        stretch = std::max(stretch, benchRunBareStretch(soc->cpu, turns));
         loop = std::max(loop, runLoop(soc, turns));
     }
     printf("bare cpuCycle:            %8.1f MIPS\n", bare);

@@ -6,17 +6,14 @@
 // instructions.
 //
 //   s3c_runloop_bench [instructions per round [rounds]]   (default 10000000, 20)
-#include "CPU.h"
 #include "mem.h"
+#include "runloop_bench.h"
 #include "s3c_null_board.h"
 #include "socS3C24xx.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -38,39 +35,17 @@ bool portAccessF(void*, uint32_t, uint_fast8_t, bool, void* buf)
     return true;
 }
 
-// CPU time of this thread, so that time the host gives to other processes
-// does not count.
-double nowMicros()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
-
-double mips(uint64_t instructions, double fromMicros)
-{
-    return double(instructions) / (nowMicros() - fromMicros);
-}
-
-double runBare(SoC* soc, uint32_t turns)
-{
-    const double start = nowMicros();
-    for (uint32_t i = 0; i < turns; i++)
-        cpuCycle(soc->cpu);
-    return mips(turns, start);
-}
-
 // socRun never returns; the port leaves it.
 double runLoop(SoC* soc, uint32_t turns)
 {
     passesLeft = turns / PASS_INSTRUCTIONS;
-    const double start = nowMicros();
+    const double start = benchNowMicros();
     try {
         socRun(soc);
     } catch (const LoopDone&) {
     }
     passesLeft = 0;
-    return mips(uint64_t(turns / PASS_INSTRUCTIONS) * PASS_INSTRUCTIONS, start);
+    return benchMips(uint64_t(turns / PASS_INSTRUCTIONS) * PASS_INSTRUCTIONS, start);
 }
 
 }  // namespace
@@ -79,27 +54,23 @@ int main(int argc, char** argv)
 {
     const uint32_t turns = argc > 1 ? uint32_t(strtoul(argv[1], nullptr, 0)) : 10000000;
     const unsigned rounds = argc > 2 ? unsigned(strtoul(argv[2], nullptr, 0)) : 20;
-    std::ifstream f(S3C_BENCH_GUEST, std::ios::binary);
-    std::vector<uint8_t> rom{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    if (rom.empty() || turns < 0x10000 || !rounds) {
+    std::vector<uint8_t> rom;
+    SoC* soc = turns >= 0x10000 && rounds ? benchBoot(BENCH_GUEST, rom, deviceGetSocRev()) : nullptr;
+    if (!soc) {
         fprintf(stderr, "usage: %s [instructions >= 65536 [rounds >= 1]]; guest image %s\n", argv[0],
-                S3C_BENCH_GUEST);
+                BENCH_GUEST);
         return 1;
     }
-    uint32_t romSize = uint32_t(rom.size());
-    rom.resize((rom.size() + 63) / 64 * 64, 0xFF);
-    void* pieces[] = {rom.data()};
-    SoC* soc = socInit(pieces, &romSize, 1, 0, nullptr, nullptr, nullptr, -1, deviceGetSocRev());
     if (!memRegionAdd(soc->mem, PORT, 4, portAccessF, nullptr)) {
         fputs("cannot add the bench's port\n", stderr);
         return 1;
     }
 
     // Alternating rounds, best of each: the host's other load only slows down.
-    runBare(soc, turns);  // the guest's start-up and the first cache fills
+    benchRunBare(soc->cpu, turns);  // the guest's start-up and the first cache fills
     double bare = 0, loop = 0;
     for (unsigned r = 0; r < rounds; r++) {
-        bare = std::max(bare, runBare(soc, turns));
+        bare = std::max(bare, benchRunBare(soc->cpu, turns));
         loop = std::max(loop, runLoop(soc, turns));
     }
     printf("bare cpuCycle:            %8.1f MIPS\n", bare);
