@@ -69,8 +69,8 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     cpu->ic->onChange = cpuPrvFetchWindowDrop;
     cpu->ic->onChangeData = cpu;
     cpu->cp15 = cp15Init(cpu, cpu->mmu, cpu->ic, cpuid, cacheId, xscale, omap);
-    for (ArmExecF& handler : cpu->decodedHandler)
-        handler = cpuPrvArmDecodeWord(0);
+    for (ArmArmDecoded& slot : cpu->decoded)
+        slot.handler = cpuPrvArmDecodeWord(0);
     for (unsigned slot = 0; slot < CPU_DECODED_ENTRIES; slot++)
         cpuPrvThumbDecodeSlot(cpu, slot, 0);
     return cpu;

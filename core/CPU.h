@@ -95,13 +95,21 @@ typedef void (*ArmExecF)(ArmCpu* cpu, uint32_t instr, ArmStep st);
 
 #define CPU_DECODED_ENTRIES 1024
 
+// A decoded ARM word (see cpuPrvArmDecodedMiss): the word and its handler.
+// 16 bytes, so that one scaled index of the PC's own bits reaches both.
+struct ArmArmDecoded {
+    uint32_t word;
+    ArmExecF handler;
+};
+
 // A decoded Thumb halfword (see cpuPrvThumbDecodedMiss): the halfword, the
-// step bits its handler runs with (ArmStep, privilege aside) and the word
-// it hands the handler.
+// step bits its handler runs with (ArmStep, privilege aside), the word it
+// hands the handler, and the handler; 16 bytes like the ARM slots.
 struct ArmThumbDecoded {
     uint16_t half;
     uint16_t bits;
     uint32_t word;
+    ArmExecF handler;
 };
 
 struct ArmBankedRegs {
@@ -150,12 +158,10 @@ struct ArmCpu {
     ArmCpuFetchWindow fetchWin;
     // The decoded ARM words (see cpuPrvArmDecodedMiss), by PC / 4: the last
     // word fetched at the PCs of each slot and its handler, its condition
-    // folded in. Two arrays, so that one index scales to both.
-    uint32_t decodedWord[CPU_DECODED_ENTRIES];
-    ArmExecF decodedHandler[CPU_DECODED_ENTRIES];
+    // folded in.
+    ArmArmDecoded decoded[CPU_DECODED_ENTRIES];
     // The decoded Thumb halfwords the same way, by PC / 2.
     ArmThumbDecoded thumbDecoded[CPU_DECODED_ENTRIES];
-    ArmExecF thumbDecodedHandler[CPU_DECODED_ENTRIES];
     // By kind; the user half, then the privileged half (cpuPrvDirectEntryIn).
     ArmCpuDirect direct[3][2 * CPU_DIRECT_ENTRIES];
 };

@@ -1012,9 +1012,8 @@ void cpuPrvRunLeftRestore(ArmCpu* cpu)
 
 [[gnu::noinline]] void cpuPrvArmDecodedMiss(ArmCpu* cpu, unsigned slot, uint32_t instr, ArmStep st)
 {
-    cpu->decodedWord[slot] = instr;
-    cpu->decodedHandler[slot] = cpuPrvArmDecodeWord(instr);
-    return cpu->decodedHandler[slot](cpu, instr, st);
+    cpu->decoded[slot] = ArmArmDecoded{instr, cpuPrvArmDecodeWord(instr)};
+    return cpu->decoded[slot].handler(cpu, instr, st);
 }
 
 void cpuPrvThumbDecodeSlot(ArmCpu* cpu, unsigned slot, uint16_t instr)
@@ -1022,15 +1021,15 @@ void cpuPrvThumbDecodeSlot(ArmCpu* cpu, unsigned slot, uint16_t instr)
     const ThumbOp& op = thumbOps[instr];
     const bool viaArm = op.kind <= ThumbKind::ArmPcRel;
     const ArmStep st = ArmStep::make(true, 0, op.kind == ThumbKind::ArmPcRel);
-    cpu->thumbDecoded[slot] = ArmThumbDecoded{instr, uint16_t(st.bits), viaArm ? op.word : instr};
-    cpu->thumbDecodedHandler[slot] = viaArm ? cpuPrvArmTable[op.armIndex] : &cpuPrvThumbOwn;
+    cpu->thumbDecoded[slot] = ArmThumbDecoded{instr, uint16_t(st.bits), viaArm ? op.word : instr,
+                                              viaArm ? cpuPrvArmTable[op.armIndex] : &cpuPrvThumbOwn};
 }
 
 [[gnu::noinline]] void cpuPrvThumbDecodedMiss(ArmCpu* cpu, unsigned slot, uint16_t instr, uint32_t privileged)
 {
     cpuPrvThumbDecodeSlot(cpu, slot, instr);
     const ArmThumbDecoded& d = cpu->thumbDecoded[slot];
-    return cpu->thumbDecodedHandler[slot](cpu, d.word, ArmStep{d.bits | privileged});
+    return d.handler(cpu, d.word, ArmStep{d.bits | privileged});
 }
 
 ArmExecF cpuPrvArmDecodeWord(uint32_t word)

@@ -319,11 +319,16 @@ void cpuPrvThumbDecodeSlot(ArmCpu* cpu, unsigned slot, uint16_t instr);
 // The Thumb executor: the halfword `instr`, fetched at `pc`, by its slot.
 [[gnu::always_inline]] inline void cpuPrvExecThumb(ArmCpu* cpu, uint32_t pc, uint16_t instr, uint32_t privileged)
 {
-    const unsigned slot = (pc / 2) & (CPU_DECODED_ENTRIES - 1);
-    const ArmThumbDecoded& d = cpu->thumbDecoded[slot];
+    // The slot (PC / 2 modulo CPU_DECODED_ENTRIES) from the PC's bits 10 to
+    // 1 as they stand: a slot is 16 bytes, so the PC's byte offset scaled
+    // by 8 addresses every field of it without a shift.
+    static_assert(sizeof(ArmThumbDecoded) == 16);
+    const size_t at = pc & (CPU_DECODED_ENTRIES - 1) * 2;
+    const auto* slots = reinterpret_cast<const uint8_t*>(cpu->thumbDecoded);
+    const ArmThumbDecoded& d = *reinterpret_cast<const ArmThumbDecoded*>(slots + 8 * at);
     if (d.half != instr) [[unlikely]]
-        return cpuPrvThumbDecodedMiss(cpu, slot, instr, privileged);
-    return cpu->thumbDecodedHandler[slot](cpu, d.word, ArmStep{d.bits | privileged});
+        return cpuPrvThumbDecodedMiss(cpu, unsigned(at / 2), instr, privileged);
+    return d.handler(cpu, d.word, ArmStep{d.bits | privileged});
 }
 
 // The full step (CPU.cpp), with the fetch's whole road; `CHECKED` when
@@ -414,15 +419,16 @@ template <bool CHAINED>
     cpu->curInstrPC = pc;
     cpu->regs[REG_NO_PC] = pc + 4;
     const ArmStep st = ArmStep::make(false, privileged, false);
-    // The slot (PC / 4 modulo CPU_DECODED_ENTRIES) as the byte offset of its
-    // word, which is half that of its handler: both found without a shift.
+    // The slot (PC / 4 modulo CPU_DECODED_ENTRIES) from the PC's bits 11 to
+    // 2 as they stand: a slot is 16 bytes, so the PC's byte offset scaled
+    // by 4 addresses its word and its handler without a shift.
+    static_assert(sizeof(ArmArmDecoded) == 16);
     const size_t at = pc & (CPU_DECODED_ENTRIES - 1) * sizeof(uint32_t);
-    static_assert(sizeof(ArmExecF) == 2 * sizeof(uint32_t));
-    const auto* words = reinterpret_cast<const uint8_t*>(cpu->decodedWord);
-    const auto* handlers = reinterpret_cast<const uint8_t*>(cpu->decodedHandler);
-    if (*reinterpret_cast<const uint32_t*>(words + at) != instr) [[unlikely]]
-        return cpuPrvArmDecodedMiss(cpu, at / 4, instr, st);
-    return (*reinterpret_cast<const ArmExecF*>(handlers + 2 * at))(cpu, instr, st);
+    const auto* slots = reinterpret_cast<const uint8_t*>(cpu->decoded);
+    const ArmArmDecoded& d = *reinterpret_cast<const ArmArmDecoded*>(slots + 4 * at);
+    if (d.word != instr) [[unlikely]]
+        return cpuPrvArmDecodedMiss(cpu, unsigned(at / 4), instr, st);
+    return d.handler(cpu, instr, st);
 }
 
 // The end of a handler's instruction: the next step, chained.
