@@ -171,6 +171,11 @@ SocIc* socIcInit(ArmCpu* cpu, ArmMem* physMem, uint_fast8_t)
     return ic;
 }
 
+bool socIcFollowsLevels(const SocIc*)
+{
+    return false;
+}
+
 void socIcInt(SocIc* ic, uint_fast8_t intNum, bool raise)
 {
     if (intNum > OMAP_LV2_MAX)

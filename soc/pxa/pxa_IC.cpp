@@ -216,6 +216,11 @@ SocIc* socIcInit(ArmCpu* cpu, ArmMem* physMem, uint_fast8_t socRev)
     return ic;
 }
 
+bool socIcFollowsLevels(const SocIc*)
+{
+    return true;
+}
+
 void socIcInt(SocIc* ic, uint_fast8_t intNum, bool raise)
 {
     if (intNum >= 64)
