@@ -114,7 +114,6 @@ struct SocUart {
     // The state changed without socUartPrvRecalc: the next step rebuilds.
     bool recalcDue;
     bool line;  // the level last reported to the interrupt controller
-    bool quietRepeats;  // the controller's socIcFollowsLevels
     uint8_t IER, IIR, FCR, LCR, LSR, MCR, MSR, SPR, DLL, DLH, ISR;
 };
 
@@ -442,7 +441,6 @@ SocUart* socUartCreate(ArmMem* physMem, SocIc* ic, uint32_t baseAddr, uint8_t ir
     uart->baseAddr = baseAddr;
     uart->family = family;
     uart->irq = irq;
-    uart->quietRepeats = socIcFollowsLevels(ic);
     uart->IER = IER_RESET;
     uart->IIR = UART_IIR_NOINT;
     uart->LSR = LSR_IDLE;
@@ -475,8 +473,8 @@ void socUartSetWake(SocUart* uart, SocWake wake)
 
 bool socUartIdle(const SocUart* uart)
 {
-    return (uart->LSR & UART_LSR_TEMT) && !uart->recalcDue && uart->quietRepeats &&
-           uart->readF == socUartPrvDefaultRead && uart->cyclesSinceRecv >= RCV_IDLE_MAX;
+    return (uart->LSR & UART_LSR_TEMT) && !uart->recalcDue && uart->readF == socUartPrvDefaultRead &&
+           uart->cyclesSinceRecv >= RCV_IDLE_MAX && !socIcReportActs(uart->ic, uart->irq, uart->line);
 }
 
 // Reports whether the transmitter had a character to shift out.
@@ -529,13 +527,13 @@ static bool socUartPrvReceive(SocUart* uart)
 
 // The identification is rebuilt only when something changed: it is a
 // function of the port's state alone. Every step reports the line all the
-// same, where the controller makes something of a repeated report.
+// same, where the controller would make something of the repeated report.
 void socUartProcess(SocUart* uart)
 {
     const bool sent = socUartPrvTransmit(uart);
     const bool received = socUartPrvReceive(uart);
     if (sent || received || uart->recalcDue)
         socUartPrvRecalc(uart);
-    else if (!uart->quietRepeats)
+    else if (socIcReportActs(uart->ic, uart->irq, uart->line))
         socIcInt(uart->ic, uart->irq, uart->line);
 }

@@ -36,8 +36,8 @@ void socUartProcess(SocUart* uart);
 // The 16550-style port: the run loop's wake-up for its step's period, and
 // whether a step now would change nothing (nothing to shift out, no rebuild
 // of the interrupt state due, a source that never delivers, a receive
-// timeout count that has run out and a controller that makes nothing of a
-// repeated report), so that the loop may leave its steps out until the port
-// wakes it.
+// timeout count that has run out and a controller that would make nothing
+// of its line's report), so that the loop may leave its steps out until the
+// port or the controller wakes it.
 void socUartSetWake(SocUart* uart, SocWake wake);
 bool socUartIdle(const SocUart* uart);

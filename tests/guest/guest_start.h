@@ -62,6 +62,28 @@ reset:
 2:  b       2b
 .endm
 
+@ Spins for `rounds` rounds of two instructions (r0): 2 rounds + 1 in all.
+.macro DELAY rounds
+    ldr     r0, =\rounds
+1:  subs    r0, r0, #1
+    bne     1b
+.endm
+
+@ Counts rounds of four instructions in r7 until `bit` of the word at `base` + `off` is set (or,
+@ with set=0, clear), and records the count.
+.macro COUNT_UNTIL base, off, bit, set=1
+    mov     r7, #0
+1:  add     r7, r7, #1
+    ldr     r0, [\base, #\off]
+    tst     r0, #\bit
+    .if \set
+    beq     1b
+    .else
+    bne     1b
+    .endif
+    RECORD  r7
+.endm
+
 @ Marks the mailbox done and spins.
 .macro DONE
     ldr     r0, =MAILBOX

@@ -40,27 +40,6 @@
 @ increment both addresses, 4-byte pieces, 32-byte bursts, 64 bytes
 #define CMD             ((1 << 31) | (1 << 30) | (3 << 14) | (3 << 16) | 64)
 
-.macro DELAY rounds
-    ldr     r0, =\rounds
-1:  subs    r0, r0, #1
-    bne     1b
-.endm
-
-@ Counts rounds in r7 until `bit` of the word at `base` + `off` is set (or,
-@ with set=0, clear), and records the count.
-.macro COUNT_UNTIL base, off, bit, set=1
-    mov     r7, #0
-1:  add     r7, r7, #1
-    ldr     r0, [\base, #\off]
-    tst     r0, #\bit
-    .if \set
-    beq     1b
-    .else
-    bne     1b
-    .endif
-    RECORD  r7
-.endm
-
     START
     ldr     r11, =MAILBOX + 4
     ldr     r6, =IC_BASE
