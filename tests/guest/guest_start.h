@@ -84,6 +84,15 @@ reset:
     RECORD  r7
 .endm
 
+@ Writes a character to the 16550-style serial port at `base` (left in r5)
+@ and records the rounds until it has left the transmitter (LSR's TEMT).
+.macro UART_SEND_COUNT base
+    ldr     r5, =\base
+    mov     r0, #'x'
+    str     r0, [r5]                @ THR
+    COUNT_UNTIL r5, 0x14, 0x40      @ LSR, TEMT
+.endm
+
 @ Marks the mailbox done and spins.
 .macro DONE
     ldr     r0, =MAILBOX

@@ -10,14 +10,11 @@
 
 #define UART1_BASE      0xFFFB0000
 #define UART3_BASE      0xFFFB9800
-#define UART_THR        0x00
 #define UART_IER        0x04
 #define UART_MCR        0x10
-#define UART_LSR        0x14
 #define IER_RESET       0x60            /* UUE, NRZE */
 #define IER_TIE         0x02
 #define MCR_OUT2        0x08
-#define LSR_TEMT        0x40
 #define I2_UART1        14
 
     START
@@ -28,10 +25,7 @@
     str     r0, [r7, #MIR]
     DELAY   3201
 
-    ldr     r5, =UART3_BASE
-    mov     r0, #'x'
-    str     r0, [r5, #UART_THR]
-    COUNT_UNTIL r5, UART_LSR, LSR_TEMT
+    UART_SEND_COUNT UART3_BASE
     DELAY   2999
 
     ldr     r5, =UART1_BASE

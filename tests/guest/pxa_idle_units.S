@@ -45,10 +45,7 @@
     ldr     r6, =IC_BASE
     DELAY   3201
 
-    ldr     r5, =FFUART_BASE
-    mov     r0, #'x'
-    str     r0, [r5, #THR]
-    COUNT_UNTIL r5, LSR, LSR_TEMT
+    UART_SEND_COUNT FFUART_BASE
     DELAY   2999
 
     @ FIFOs off: the first character goes to the shift register, the second
