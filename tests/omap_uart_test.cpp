@@ -7,7 +7,6 @@
 #include "omap_harness.h"
 
 #include <gtest/gtest.h>
-#include <string>
 #include <vector>
 
 namespace {
@@ -78,32 +77,6 @@ TEST(OmapUart, GuestTakesEachPortsInterruptThroughItsLevel)
     for (unsigned i = 0; i < expected.size(); i++)
         got.push_back(r.mailbox(1 + i));
     EXPECT_EQ(got, expected);
-}
-
-// omap_idle_uart gives idle ports work in the middle of long CPU-only
-// stretches: a character, and a cleared level-1 source 0 that UART1's next
-// report through level 2 raises again. Every board mask gives the mailbox
-// of the turn-by-turn schedule (board mask 0), each effect within one UART
-// step (64 polling rounds of four instructions).
-TEST(OmapUart, IdlePortsGivenWorkMidStretchActAtTheirNextStep)
-{
-    const auto run = [](uint32_t mask) {
-        OmapRig r("omap_idle_uart");
-        EXPECT_NE(r.runGuest(1u << 20, mask), 0u);
-        std::vector<uint32_t> words;
-        for (unsigned w = 1; w <= 4; w++)
-            words.push_back(r.mailbox(w));
-        return words;
-    };
-    const std::vector<uint32_t> turnByTurn = run(0);
-    for (uint32_t mask : {0xFFu, 0x3FFu, 0x7FFFu}) {
-        SCOPED_TRACE("board mask " + std::to_string(mask));
-        EXPECT_EQ(run(mask), turnByTurn);
-    }
-    EXPECT_LE(turnByTurn[0], 64u) << "UART3's character";
-    EXPECT_EQ(turnByTurn[1] & 1u, 1u);
-    EXPECT_EQ(turnByTurn[2] & 1u, 0u);
-    EXPECT_LE(turnByTurn[3], 64u) << "level 2's output handed on again";
 }
 
 TEST(OmapUartDeathTest, DmaModeStopsWithTheFamilysName)

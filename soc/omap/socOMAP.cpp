@@ -62,9 +62,11 @@ static constexpr uint32_t PERIOD_LCD_RTC = 0xFFFFF;  // 2^20 turns make an RTC s
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
 static_assert((PERIOD_DMA_UWIRE & PERIOD_McBSP & PERIOD_WDT_32K & PERIOD_LCD_RTC & PERIOD_HOST_EVENT & PERIOD_UART) ==
               PERIOD_UART);
-// While the UARTs are idle the next stretches end at the DMA and uWire turns.
+// While the UARTs are idle the next stretches end at the DMA and uWire
+// turns, and while these are idle too at the watchdog and 32 kHz timer turns.
 static_assert((PERIOD_DMA_UWIRE & PERIOD_McBSP & PERIOD_WDT_32K & PERIOD_LCD_RTC & PERIOD_HOST_EVENT) ==
               PERIOD_DMA_UWIRE);
+static_assert((PERIOD_McBSP & PERIOD_WDT_32K & PERIOD_LCD_RTC & PERIOD_HOST_EVENT) == PERIOD_WDT_32K);
 
 
 // Memory starts zeroed, so that every run of a ROM starts from the same state.
@@ -122,6 +124,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     omapIcSetWake(soc->ic, uartWake);
     for (SocUart* uart : {soc->uart1, soc->uart2, soc->uart3})
         socUartSetWake(uart, uartWake);
+    socDmaSetWake(soc->dma, {&soc->loopClock, PERIOD_DMA_UWIRE});
     for (unsigned n = 0; n < 3; n++)
         soc->tmr[n] =
             omapTmrInit(soc->mem, soc->ic, soc->misc, &soc->clock, OMAP_TMRS_BASE + n * OMAP_TMRS_INCREMENT,
@@ -138,6 +141,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->mmc = omapMmcInit(soc->mem, soc->ic, soc->dma);
     soc->cam = omapCameraInit(soc->mem, soc->ic, soc->dma);
     soc->uWire = socUwireInit(soc->mem, soc->ic, soc->dma);
+    socUwireSetWake(soc->uWire, {&soc->loopClock, PERIOD_DMA_UWIRE});
     // Every OMAP board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
     // An empty SD image gives no card.
@@ -183,12 +187,17 @@ static inline uint32_t socPrvTurnsToTmrEvent(const SoC* soc)
     return turns;
 }
 
-// Whether the UARTs' steps would all change nothing: then the run loop
-// leaves them out, until a port or the interrupt controller has a change that
-// needs them (socWakeUp).
-static bool socPrvUartsIdle(const SoC* soc)
+// The period of the soonest units whose steps would change something: the
+// UARTs', else the DMA controller's and uWire's, else the watchdog's and the
+// 32 kHz timer's. The run loop leaves the idle ones out until a guest access
+// or a change of the interrupt controller gives them work (socWakeUp).
+static uint32_t socPrvBusyPeriod(const SoC* soc)
 {
-    return socUartIdle(soc->uart1) && socUartIdle(soc->uart2) && socUartIdle(soc->uart3);
+    if (!socUartIdle(soc->uart1) || !socUartIdle(soc->uart2) || !socUartIdle(soc->uart3))
+        return PERIOD_UART;
+    if (!socDmaIdle(soc->dma) || !socUwireIdle(soc->uWire))
+        return PERIOD_DMA_UWIRE;
+    return PERIOD_WDT_32K;
 }
 
 // The periodic calls of a turn whose counter has the low bits of the UARTs'
@@ -243,14 +252,13 @@ void socRun(SoC* soc)
     // the turn after a full one, or after a timer event, up to the next
     // full turn or timer event: the trailing ones of the two masks are the
     // number of quiet turns before each full one. While the UARTs are idle
-    // the stretch runs on to the next multiple of the DMA and uWire period
-    // instead. A guest write that brings a timer's event nearer, or that
-    // gives an idle UART work, ends the stretch there (socClockEventIn,
-    // socWakeUp).
-    const uint32_t common = PERIOD_UART & devicePeriodicMask();
+    // the stretch runs on to the next multiple of the next period with work
+    // instead (socPrvBusyPeriod). A guest write that brings a timer's event
+    // nearer, or that gives an idle unit work, ends the stretch there
+    // (socClockEventIn, socWakeUp).
+    const uint32_t boardMask = devicePeriodicMask();
+    const uint32_t common = PERIOD_UART & boardMask;
     const uint32_t quietTurns = common & ~(common + 1);
-    const uint32_t commonIdle = PERIOD_DMA_UWIRE & devicePeriodicMask();
-    const uint32_t quietTurnsIdle = commonIdle & ~(commonIdle + 1);
     for (;;) {
         const uint32_t turn = ++cycles;
         clock->base = clockOffset + turn;
@@ -259,7 +267,8 @@ void socRun(SoC* soc)
             socPrvFullTurn(soc, turn);
         else
             socPrvTmrEvents(soc);
-        const uint32_t quiet = socPrvUartsIdle(soc) ? quietTurnsIdle : quietTurns;
+        const uint32_t busy = socPrvBusyPeriod(soc) & boardMask;
+        const uint32_t quiet = busy & ~(busy + 1);
         const uint32_t toFullTurn = quiet - (turn & quiet) + 1;
         cycles += cpuRun(cpu, std::min(toFullTurn, socPrvTurnsToTmrEvent(soc))) - 1;
     }

@@ -4,18 +4,11 @@
 #pragma once
 
 #include "soc_DMA.h"
-#include "socClock.h"
 
 #include <cstdint>
 
 inline constexpr uint32_t PXA_DMA_BASE = 0x40000000;
 inline constexpr uint32_t PXA_DMA_SIZE = 0x2000;
-
-// The run loop's wake-up for the controller's step, and whether a step now
-// would change nothing (no channel running): the loop leaves the steps of an
-// idle controller out until a channel starts.
-void socDmaSetWake(SocDma* dma, SocWake wake);
-bool socDmaIdle(const SocDma* dma);
 
 // Numbers with two names belong to different units on different revisions.
 inline constexpr uint8_t DMA_CMR_DREQ_0 = 0;

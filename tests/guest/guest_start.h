@@ -69,12 +69,13 @@ reset:
     bne     1b
 .endm
 
-@ Counts rounds of four instructions in r7 until `bit` of the word at `base` + `off` is set (or,
-@ with set=0, clear), and records the count.
-.macro COUNT_UNTIL base, off, bit, set=1
+@ Counts rounds of four instructions in r7 until `bit` of the word (or, with
+@ `op` ldrh, the halfword) at `base` + `off` is set (or, with set=0, clear),
+@ and records the count.
+.macro COUNT_UNTIL base, off, bit, set=1, op=ldr
     mov     r7, #0
 1:  add     r7, r7, #1
-    ldr     r0, [\base, #\off]
+    \op     r0, [\base, #\off]
     tst     r0, #\bit
     .if \set
     beq     1b
