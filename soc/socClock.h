@@ -29,3 +29,22 @@ inline void socClockEventIn(const SocClock* clock, uint32_t turns)
 {
     cpuRunCut(clock->cpu, turns - 1);
 }
+
+// How a unit that the run loop steps on the multiples of a period, and
+// leaves out while its step would change nothing, tells the loop that it has
+// work again. The unit calls socWakeUp when it leaves that idle state: the
+// stretch then ends before the next multiple of the period after the current
+// turn, where the unit's step is due as in the turn-by-turn schedule. Outside
+// a stretch (in the periodic calls) the loop looks at the unit itself before
+// it starts the next one. With no clock (a unit driven by hand) it does
+// nothing.
+struct SocWake {
+    const SocClock* clock;
+    uint32_t periodMask;  // the unit's period: a mask of the counter's low bits
+};
+
+inline void socWakeUp(const SocWake& wake)
+{
+    if (wake.clock)
+        socClockEventIn(wake.clock, (~socClockNow(wake.clock) & wake.periodMask) + 1);
+}

@@ -7,6 +7,10 @@
 // Characters keep their line conditions (break, framing and parity error)
 // in the bits above the byte while they sit in a FIFO, so the line status
 // follows the character being read.
+// The run loop may leave a port's step out while it is idle (socUartIdle):
+// every change of the state the interrupt identification is built from
+// either rebuilds it at once or leaves recalcDue for the next step, so a
+// step that moves no character and has no rebuild due changes nothing.
 // The receive timeout interrupt rides on the receive-data enable; the
 // timeout and modem-status enables (IER bits 4 and 3) are only stored.
 // Not modelled: baud rates (the divisor latch is only stored), modem-status
@@ -14,6 +18,7 @@
 // which stops the emulation.
 #include "soc_UART.h"
 
+#include "socClock.h"
 #include "soc_IC.h"
 #include "util.h"
 
@@ -103,8 +108,12 @@ struct SocUart {
     uint16_t transmitShift;
     uint16_t transmitHolding;  // FIFOs off
     uint16_t receiveHolding;   // FIFOs off, with the character's flags
+    SocWake wake;
     uint8_t irq;  // the whole number: OMAP level-2 sources go up to 63
     uint8_t cyclesSinceRecv;
+    // The state changed without socUartPrvRecalc: the next step rebuilds.
+    bool recalcDue;
+    bool line;  // the level last reported to the interrupt controller
     uint8_t IER, IIR, FCR, LCR, LSR, MCR, MSR, SPR, DLL, DLH, ISR;
 };
 
@@ -192,7 +201,8 @@ static void socUartPrvIrq(SocUart* uart, bool raise)
     // OUT2 gates the line to the interrupt controller; in loopback the port
     // is cut off from it.
     const bool out = (uart->MCR & (UART_MCR_OUT2 | UART_MCR_LOOP)) == UART_MCR_OUT2;
-    socIcInt(uart->ic, uart->irq, raise && out);
+    uart->line = raise && out;
+    socIcInt(uart->ic, uart->irq, uart->line);
 }
 
 static uint8_t socUartPrvLineFlags(uint16_t chr)
@@ -222,6 +232,7 @@ static bool socUartPrvRxHasError(const SocUart* uart)
 // trigger level, receive timeout, transmit request.
 static void socUartPrvRecalc(SocUart* uart)
 {
+    uart->recalcDue = false;
     uart->IIR &= UART_IIR_FIFOES;
     uart->LSR &= UART_LSR_TEMT | UART_LSR_TDRQ | UART_LSR_OE | UART_LSR_DR;
     bool identified = false;
@@ -277,6 +288,7 @@ static void socUartPrvRecalc(SocUart* uart)
 // once, else the FIFO or the holding register; with no room it is lost.
 static void socUartPrvSendChar(SocUart* uart, uint16_t chr)
 {
+    socWakeUp(uart->wake);
     if (uart->LSR & UART_LSR_TEMT) {
         uart->transmitShift = chr;
         uart->LSR &= ~UART_LSR_TEMT;
@@ -294,8 +306,12 @@ static uint8_t socUartPrvRbrRead(SocUart* uart)
 {
     if (!(uart->LSR & UART_LSR_DR))
         return 0;
+    // Without FIFOs the read clears DR alone; the line and the
+    // identification follow at the next step.
     if (!socUartPrvFifosOn(uart)) {
         uart->LSR &= ~UART_LSR_DR;
+        uart->recalcDue = true;
+        socWakeUp(uart->wake);
         return uint8_t(uart->receiveHolding);
     }
     const uint8_t v = uint8_t(socUartPrvFifoGet(&uart->RX));
@@ -429,6 +445,10 @@ SocUart* socUartCreate(ArmMem* physMem, SocIc* ic, uint32_t baseAddr, uint8_t ir
     uart->IIR = UART_IIR_NOINT;
     uart->LSR = LSR_IDLE;
     uart->MSR = MSR_RESET;
+    uart->recalcDue = true;
+    // The count is read only while a received character waits, and every
+    // character starts it again: until the first one it has run out.
+    uart->cyclesSinceRecv = RCV_IDLE_MAX;
     socUartPrvFifoFlush(&uart->TX);
     socUartPrvFifoFlush(&uart->RX);
     socUartSetFuncs(uart, nullptr, nullptr, nullptr);
@@ -442,17 +462,31 @@ void socUartSetFuncs(SocUart* uart, SocUartReadF readF, SocUartWriteF writeF, vo
     uart->readF = readF ? readF : socUartPrvDefaultRead;
     uart->writeF = writeF ? writeF : socUartPrvDefaultWrite;
     uart->accessFuncsData = userData;
+    if (readF)
+        socWakeUp(uart->wake);
 }
 
-static void socUartPrvTransmit(SocUart* uart)
+void socUartSetWake(SocUart* uart, SocWake wake)
+{
+    uart->wake = wake;
+}
+
+bool socUartIdle(const SocUart* uart)
+{
+    return (uart->LSR & UART_LSR_TEMT) && !uart->recalcDue && uart->readF == socUartPrvDefaultRead &&
+           uart->cyclesSinceRecv >= RCV_IDLE_MAX && !socIcReportActs(uart->ic, uart->irq, uart->line);
+}
+
+// Reports whether the transmitter had a character to shift out.
+static bool socUartPrvTransmit(SocUart* uart)
 {
     if (uart->LSR & UART_LSR_TEMT)
-        return;
+        return false;
     socUartPrvPutchar(uart, uart->transmitShift);
     if (socUartPrvFifosOn(uart)) {
         if (!socUartPrvFifoUsed(&uart->TX)) {
             uart->LSR |= UART_LSR_TEMT;
-            return;
+            return true;
         }
         uart->transmitShift = socUartPrvFifoGet(&uart->TX);
         if (socUartPrvFifoUsed(&uart->TX) <= TX_HALF)
@@ -463,15 +497,19 @@ static void socUartPrvTransmit(SocUart* uart)
         uart->transmitShift = uart->transmitHolding;
         uart->LSR |= UART_LSR_TDRQ;
     }
+    return true;
 }
 
-static void socUartPrvReceive(SocUart* uart)
+// Reports whether the receiver's state changed: a character came, or the
+// count towards the receive timeout went on.
+static bool socUartPrvReceive(SocUart* uart)
 {
     const uint_fast16_t chr = socUartPrvGetchar(uart);
     if (chr == UART_CHAR_NONE) {
-        if (uart->cyclesSinceRecv < RCV_IDLE_MAX)
-            uart->cyclesSinceRecv++;
-        return;
+        if (uart->cyclesSinceRecv >= RCV_IDLE_MAX)
+            return false;
+        uart->cyclesSinceRecv++;
+        return true;
     }
     uart->cyclesSinceRecv = 0;
     if (socUartPrvFifosOn(uart)) {
@@ -484,11 +522,18 @@ static void socUartPrvReceive(SocUart* uart)
         uart->receiveHolding = uint16_t(chr);
     }
     uart->LSR |= UART_LSR_DR;
+    return true;
 }
 
+// The identification is rebuilt only when something changed: it is a
+// function of the port's state alone. Every step reports the line all the
+// same, where the controller would make something of the repeated report.
 void socUartProcess(SocUart* uart)
 {
-    socUartPrvTransmit(uart);
-    socUartPrvReceive(uart);
-    socUartPrvRecalc(uart);
+    const bool sent = socUartPrvTransmit(uart);
+    const bool received = socUartPrvReceive(uart);
+    if (sent || received || uart->recalcDue)
+        socUartPrvRecalc(uart);
+    else if (socIcReportActs(uart->ic, uart->irq, uart->line))
+        socIcInt(uart->ic, uart->irq, uart->line);
 }

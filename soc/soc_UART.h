@@ -8,6 +8,7 @@
 struct ArmMem;
 struct SocIc;
 struct SocUart;
+struct SocWake;
 
 inline constexpr uint_fast16_t UART_CHAR_BREAK = 0x800;
 inline constexpr uint_fast16_t UART_CHAR_FRAME_ERR = 0x400;
@@ -32,3 +33,11 @@ SocUart* socUartCreate(ArmMem* physMem, SocIc* ic, uint32_t baseAddr, uint8_t ir
 void socUartSetFuncs(SocUart* uart, SocUartReadF readF, SocUartWriteF writeF, void* userData);
 // One step of the line: at most one character out and one in.
 void socUartProcess(SocUart* uart);
+// The 16550-style port: the run loop's wake-up for its step's period, and
+// whether a step now would change nothing (nothing to shift out, no rebuild
+// of the interrupt state due, a source that never delivers, a receive
+// timeout count that has run out and a controller that would make nothing
+// of its line's report), so that the loop may leave its steps out until the
+// port or the controller wakes it.
+void socUartSetWake(SocUart* uart, SocWake wake);
+bool socUartIdle(const SocUart* uart);

@@ -1,6 +1,7 @@
 // socRun of the OMAP family: the order of the steps within a turn, their
 // periods, and the host events it takes from SDL.
 #include "keys.h"
+#include "omap_IC.h"
 #include "omap_harness.h"
 #include "sdl_events.h"
 
@@ -94,6 +95,40 @@ TEST_F(OmapRunLoop, GuestsRunAlikeWithABoardOfSparseWork)
         }
         EXPECT_EQ(mailbox[0], mailbox[1]);
     }
+}
+
+// omap_idle_units gives idle units work in the middle of long CPU-only
+// stretches: a UART character, a DMA block and a uWire transfer, and twice a
+// cleared interrupt source that the unit's next report raises again. Every
+// board mask gives the mailbox of the turn-by-turn schedule (board mask 0),
+// each effect at the unit's first step after the access: within 64 polling
+// rounds of four instructions for a UART, 256 for DMA, 512 for uWire's two
+// steps.
+TEST_F(OmapRunLoop, IdleUnitsGivenWorkMidStretchActAtTheirNextStep)
+{
+    const auto run = [](uint32_t mask) {
+        OmapRig r("omap_idle_units");
+        EXPECT_NE(r.runGuest(1u << 20, mask), 0u);
+        std::vector<uint32_t> words;
+        for (unsigned w = 1; w <= 8; w++)
+            words.push_back(r.mailbox(w));
+        return words;
+    };
+    const std::vector<uint32_t> turnByTurn = run(0);
+    for (uint32_t mask : {0xFFu, 0x3FFu, 0xFFFu, 0x7FFFu}) {
+        SCOPED_TRACE("board mask " + std::to_string(mask));
+        EXPECT_EQ(run(mask), turnByTurn);
+    }
+    const uint32_t dma = 1u << OMAP_I_DMA_CH2_CH8;
+    const auto& w = turnByTurn;
+    EXPECT_LE(w[0], 64u) << "UART3's character";
+    EXPECT_EQ(w[1] & 1u, 1u);
+    EXPECT_EQ(w[2] & 1u, 0u);
+    EXPECT_LE(w[3], 64u) << "level 2's output handed on again";
+    EXPECT_LE(w[4], 256u) << "the DMA block";
+    EXPECT_EQ(w[5] & dma, dma);
+    EXPECT_LE(w[6], 256u) << "the DMA channel's source raised again";
+    EXPECT_LE(w[7], 512u) << "the uWire transfer";
 }
 
 // The RTC's second and the LCD's step come with every 2^20th turn, before

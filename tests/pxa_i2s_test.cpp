@@ -139,6 +139,30 @@ TEST_F(PxaI2s, DmaRequestsFollowTheServiceRequests)
     EXPECT_FALSE(bus.dmaRequest(DMA_CMR_I2S_RX));
 }
 
+// Once the receive FIFO is full and both error bits stand, a step moves
+// nothing; writes to the mask, the thresholds and the clear register still
+// take effect at the next step, not at the write.
+TEST_F(PxaI2s, WritesBetweenSettledStepsActAtTheNextStep)
+{
+    step(20);
+    ASSERT_EQ(rd(SASR0) & (TUR | ROR | RFS), TUR | ROR | RFS);
+    wr(SAIMR, 0x40);  // overrun
+    EXPECT_FALSE(irq());
+    step();
+    EXPECT_TRUE(irq());
+    wr(SAIMR, 0);
+    wr(SACR0, 0xF700);  // receive above 15: still a request when full
+    EXPECT_TRUE(irq());
+    step();
+    EXPECT_FALSE(irq());
+    EXPECT_TRUE(bus.dmaRequest(DMA_CMR_I2S_RX));
+    wr(SAIMR, 0x20);  // underrun
+    wr(SAICR, TUR);
+    step();
+    EXPECT_TRUE(irq()) << "set again by the step";
+    EXPECT_EQ(rd(SASR0) & TUR, TUR);
+}
+
 TEST_F(PxaI2s, FifoLimits)
 {
     testing::internal::CaptureStderr();

@@ -4,6 +4,7 @@
 #include "pxa_I2S.h"
 #include "pxa_SSP.h"
 #include "pxa_UART.h"
+#include "pxa_IC.h"
 #include "pxa_harness.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,62 @@ TEST_F(PxaSerialSoc, RunLoopPeriods)
         EXPECT_EQ(uartTurns, (std::vector<uint32_t>{256, 512}));
         EXPECT_EQ(sent, "ab");
     }
+}
+
+// The host's side of a port: one character.
+uint_fast16_t hostChar(void* ud)
+{
+    bool* sent = static_cast<bool*>(ud);
+    if (*sent)
+        return UART_CHAR_NONE;
+    *sent = true;
+    return 'k';
+}
+
+// pxa_idle_units gives idle units work in the middle of long CPU-only
+// stretches; at turn 65536 the board's hook (after the units' steps of that
+// turn) connects STUART's host side, which has a character waiting. Every
+// board mask gives the turn-by-turn schedule's mailbox (board mask 0), and
+// each effect comes at its unit's first step after the access: within 64
+// polling rounds of four instructions (SSP: 128, BSY falls a step after the
+// word went).
+TEST_F(PxaSerialSoc, IdleUnitsGivenWorkMidStretchActAtTheirNextStep)
+{
+    const auto run = [](uint32_t mask) {
+        SoC* soc = pxaBoot(0, "pxa_idle_units");
+        bool sent = false;
+        EXPECT_NE(pxaRunUntil(
+                      soc, 1u << 20,
+                      [&](uint32_t n) {
+                          if (n == 0x10000)
+                              socUartSetFuncs(soc->stUart, hostChar, nullptr, &sent);
+                          return pxaMailbox(soc, 0) == MAILBOX_DONE;
+                      },
+                      mask),
+                  0u);
+        std::vector<uint32_t> words;
+        for (unsigned w = 1; w <= 12; w++)
+            words.push_back(pxaMailbox(soc, w));
+        return words;
+    };
+    const std::vector<uint32_t> turnByTurn = run(0);
+    for (uint32_t mask : {0xFFu, 0x7FFu, 0xFFFFu}) {
+        SCOPED_TRACE("board mask " + std::to_string(mask));
+        EXPECT_EQ(run(mask), turnByTurn);
+    }
+    const uint32_t ffuart = 1u << PXA_I_FFUART, stuart = 1u << PXA_I_STUART;
+    const auto& w = turnByTurn;
+    EXPECT_LE(w[0], 64u) << "FFUART's character";
+    EXPECT_EQ(w[1] & ffuart, ffuart) << "the transmit interrupt enabled";
+    EXPECT_EQ(w[2] & ffuart, 0u) << "the holding register filled";
+    EXPECT_LE(w[3], 64u) << "TDRQ again";
+    EXPECT_LE(w[4], 64u) << "the last character";
+    EXPECT_LE(w[5], 128u) << "SSP1";
+    EXPECT_LE(w[6], 64u) << "the DMA channel";
+    EXPECT_EQ(w[8] & stuart, stuart);
+    EXPECT_EQ(w[9], uint32_t('k'));
+    EXPECT_EQ(w[10] & stuart, stuart) << "the read leaves the line to the next step";
+    EXPECT_LE(w[11], 64u) << "STUART's line falls";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "s3c24xx_RTC.h"
 #include "s3c24xx_TMR.h"
 #include "s3c24xx_WDT.h"
+#include "guest.h"
 #include "s3c_harness.h"
 #include "socHostEvents.h"
 
@@ -95,6 +96,31 @@ TEST(S3cLazyUnits, GuestSeesWhatTheTurnByTurnScheduleGave)
         i += want[i] == 31 ? 5 : 4;
     }
     EXPECT_EQ(sources, (std::vector<uint32_t>{11, 11, 11, 11, 11, 12, 12, 12, 12, 12, 12, 9, 9, 9, 31, 31, 8, 8, 8, 30, 30, 30, 30}));
+}
+
+// s3c_nand_wake starts a page read in the middle of a long stretch, the NAND
+// controller idle until then: the chip is ready again at the controller's
+// next tick, as turn by turn, within 64 polling rounds of four instructions.
+TEST(S3cLazyUnits, NandReadStartedMidStretchEndsAtTheNextTick)
+{
+    const bool is2440 = kIs2440;
+    const uint32_t base = is2440 ? S3C2440_NAND_BASE : S3C2410_NAND_BASE;
+    const uint32_t regs[] = {base + (is2440 ? 0x08u : 0x04u), base + (is2440 ? 0x0Cu : 0x08u),
+                             base + (is2440 ? 0x20u : 0x10u), s3cNullBootParams(kRev) & BOOTLOAD_EXTRA_READ_CMD};
+    std::vector<uint8_t> img = s3cNandImage();
+    s3cNandPutCode(img, guestImage("s3c_nand_wake"));
+    uint32_t rounds[2] = {};
+    for (bool turnByTurn : {false, true}) {
+        SoC* soc = s3cBootNand(img);
+        for (unsigned i = 0; i < 4; i++)
+            s3cWrite(soc, MAILBOX + 0x100 + 4 * i, regs[i]);
+        s3cWrite(soc, PROBE_ECHO, 0);
+        ASSERT_NE(turnByTurn ? runTurnByTurn(soc, 100000) : s3cRunGuest(soc, 100000), 0u);
+        ASSERT_EQ(s3cProbeEcho(), DONE_MARK);
+        rounds[turnByTurn] = s3cMailbox(soc, 0);
+    }
+    EXPECT_EQ(rounds[0], rounds[1]);
+    EXPECT_LE(rounds[1], 64u);
 }
 
 // The watchdog started in reset mode from inside a step, on an even and on an

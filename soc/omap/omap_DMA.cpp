@@ -106,6 +106,7 @@ struct DmaChannel {
 struct SocDma {
     SocIc* ic;
     ArmMem* mem;
+    SocWake wake;
     uint32_t pendingReqs;
     DmaChannel ch[NUM_CHANNELS];
     uint8_t gcr;
@@ -187,6 +188,9 @@ static bool socDmaPrvChReg(SocDma* dma, uint32_t off, bool write, uint32_t& v)
         return false;
     DmaChannel* ch = &dma->ch[n];
     DmaChannelCfg& cfg = ch->programming;
+    // Any access may start a channel or change what its line reports (a
+    // status read clears the status): the periodic step is due.
+    socWakeUp(dma->wake);
     switch (off & CH_REG_MASK) {
     case reg::CSDP: socDmaPrvField(ch->csdp, write, v); return true;
     case reg::CCR:
@@ -346,6 +350,13 @@ static bool socDmaPrvElemCount(SocDma* dma, DmaChannel* ch, uint32_t* count)
     return true;
 }
 
+// The channel's line: its status or its partner's.
+static bool socDmaPrvIrqLevel(const DmaChannel* ch)
+{
+    const DmaChannel* other = ch->friendChannel;
+    return (ch->csr & CSR_IRQ_BITS) || (other && (other->csr & CSR_IRQ_BITS));
+}
+
 static void socDmaPrvChannelActIfNeeded(SocDma* dma, DmaChannel* ch)
 {
     uint32_t count;
@@ -358,8 +369,20 @@ static void socDmaPrvChannelActIfNeeded(SocDma* dma, DmaChannel* ch)
         if (!ch->curElemIdx && !ch->curFrameIdx)
             socDmaPrvBlockEnd(dma, ch);
     }
-    const DmaChannel* other = ch->friendChannel;
-    socIcInt(dma->ic, ch->irqNo, (ch->csr & CSR_IRQ_BITS) || (other && (other->csr & CSR_IRQ_BITS)));
+    socIcInt(dma->ic, ch->irqNo, socDmaPrvIrqLevel(ch));
+}
+
+void socDmaSetWake(SocDma* dma, SocWake wake)
+{
+    dma->wake = wake;
+}
+
+bool socDmaIdle(const SocDma* dma)
+{
+    for (const DmaChannel& ch : dma->ch)
+        if ((ch.ccr & CCR_EN) || socIcReportActs(dma->ic, ch.irqNo, socDmaPrvIrqLevel(&ch)))
+            return false;
+    return true;
 }
 
 void socDmaPeriodic(SocDma* dma)

@@ -48,6 +48,7 @@ struct OmapIc {
 
 struct SocIc {
     ArmCpu* cpu;
+    SocWake wake;
     OmapIc level1, level2;
 };
 
@@ -56,8 +57,11 @@ static bool omapIcPrvIsEdge(const OmapIc* lvl, unsigned src)
     return !(lvl->ilr[src] & ILR_LEVEL);
 }
 
+// A change here may make a unit's repeated report act (socIcReportActs):
+// the units the run loop leaves out while idle get their next step.
 static void omapIcPrvRecalc(SocIc* ic, OmapIc* lvl)
 {
+    socWakeUp(ic->wake);
     int bestPrio[2] = {-1, -1};  // [0] IRQ, [1] FIQ
     int8_t winner[2] = {-1, -1};
     // The pending unmasked sources in increasing order.
@@ -169,6 +173,25 @@ SocIc* socIcInit(ArmCpu* cpu, ArmMem* physMem, uint_fast8_t)
     unitRegionAdd(physMem, OMAP_IC_LV2_BASE, OMAP_IC_SIZE, omapRegBlockAccessF<SocIc, kLevel2Block>, ic,
                   "cannot add IC.2 to MEM\n");
     return ic;
+}
+
+void omapIcSetWake(SocIc* ic, SocWake wake)
+{
+    ic->wake = wake;
+}
+
+// What socIcInt below would do: set a clear ITR bit, clear a set one of a
+// level-sensitive source, or, on level 2, hand its output on to level 1.
+bool socIcReportActs(const SocIc* ic, uint_fast8_t intNum, bool raise)
+{
+    if (intNum > OMAP_LV2_MAX)
+        return true;
+    const OmapIc* lvl = intNum < OMAP_LV2_MIN ? &ic->level1 : &ic->level2;
+    const unsigned src = intNum % NUM_SOURCES;
+    const bool pending = lvl->itr >> src & 1;
+    if (raise ? !pending : pending && !omapIcPrvIsEdge(lvl, src))
+        return true;
+    return lvl == &ic->level2 && socIcReportActs(ic, OMAP_I_LEVEL_2, lvl->wasIrq);
 }
 
 void socIcInt(SocIc* ic, uint_fast8_t intNum, bool raise)

@@ -3,6 +3,7 @@
 // level-1 source 0.
 #pragma once
 
+#include "socClock.h"
 #include "soc_IC.h"
 
 #include <cstdint>
@@ -10,6 +11,10 @@
 inline constexpr uint32_t OMAP_IC_LV1_BASE = 0xFFFECB00;
 inline constexpr uint32_t OMAP_IC_LV2_BASE = 0xFFFE0000;
 inline constexpr uint32_t OMAP_IC_SIZE = 256;
+
+// The run loop's wake-up for the units it leaves out while idle: every
+// change of the controller's state may make a repeated report act.
+void omapIcSetWake(SocIc* ic, SocWake wake);
 
 inline constexpr uint8_t OMAP_LV1_MIN = 0;
 inline constexpr uint8_t OMAP_LV1_MAX = 31;

@@ -54,6 +54,7 @@ struct SocUwireClient {
 struct SocUwire {
     SocDma* dma;
     SocIc* ic;
+    SocWake wake;
     SocUwireClient clients[NUM_CS];
     uint16_t data;
     uint16_t csr;
@@ -113,6 +114,8 @@ static void socUwirePrvCsAct(SocUwire* uw)
 
 static bool socUwirePrvReg(SocUwire* uw, uint32_t off, bool write, uint32_t& v)
 {
+    if (write)
+        socWakeUp(uw->wake);
     switch (off) {
     case reg::TDR_RDR:
         if (write) {
@@ -159,6 +162,16 @@ bool socUwireAddClient(SocUwire* uw, uint_fast8_t cs, UWireClientProcF procF, vo
         return false;
     uw->clients[cs] = {procF, userData};
     return true;
+}
+
+void socUwireSetWake(SocUwire* uw, SocWake wake)
+{
+    uw->wake = wake;
+}
+
+bool socUwireIdle(const SocUwire* uw)
+{
+    return !(uw->csr & CSR_CSRB) && !((uw->sr5 & SR5_AUTO_TX_EN) && uw->gotNewData);
 }
 
 void socUwirePeriodic(SocUwire* uw)

@@ -62,6 +62,11 @@ static constexpr uint32_t PERIOD_LCD_RTC = 0xFFFFF;  // 2^20 turns make an RTC s
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
 static_assert((PERIOD_DMA_UWIRE & PERIOD_McBSP & PERIOD_WDT_32K & PERIOD_LCD_RTC & PERIOD_HOST_EVENT & PERIOD_UART) ==
               PERIOD_UART);
+// While the UARTs are idle the next stretches end at the DMA and uWire
+// turns, and while these are idle too at the watchdog and 32 kHz timer turns.
+static_assert((PERIOD_DMA_UWIRE & PERIOD_McBSP & PERIOD_WDT_32K & PERIOD_LCD_RTC & PERIOD_HOST_EVENT) ==
+              PERIOD_DMA_UWIRE);
+static_assert((PERIOD_McBSP & PERIOD_WDT_32K & PERIOD_LCD_RTC & PERIOD_HOST_EVENT) == PERIOD_WDT_32K);
 
 
 // Memory starts zeroed, so that every run of a ROM starts from the same state.
@@ -102,6 +107,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->mem = memInit();
     soc->cpu = cpuInit(ROM_BASE, soc->mem, false, true, gdbPort, CPUID_OMAP, CACHE_TYPE_OMAP);
     soc->clock = {0, soc->cpu};
+    soc->loopClock = {0, soc->cpu};
     socPrvMemoriesInit(soc);
     soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
@@ -114,6 +120,11 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->uart1 = socUartInit(soc->mem, soc->ic, OMAP_UART1_BASE, OMAP_I_UART1);
     soc->uart2 = socUartInit(soc->mem, soc->ic, OMAP_UART2_BASE, OMAP_I_UART2);
     soc->uart3 = socUartInit(soc->mem, soc->ic, OMAP_UART3_BASE, OMAP_I_UART3);
+    const SocWake uartWake = {&soc->loopClock, PERIOD_UART};
+    omapIcSetWake(soc->ic, uartWake);
+    for (SocUart* uart : {soc->uart1, soc->uart2, soc->uart3})
+        socUartSetWake(uart, uartWake);
+    socDmaSetWake(soc->dma, {&soc->loopClock, PERIOD_DMA_UWIRE});
     for (unsigned n = 0; n < 3; n++)
         soc->tmr[n] =
             omapTmrInit(soc->mem, soc->ic, soc->misc, &soc->clock, OMAP_TMRS_BASE + n * OMAP_TMRS_INCREMENT,
@@ -130,6 +141,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->mmc = omapMmcInit(soc->mem, soc->ic, soc->dma);
     soc->cam = omapCameraInit(soc->mem, soc->ic, soc->dma);
     soc->uWire = socUwireInit(soc->mem, soc->ic, soc->dma);
+    socUwireSetWake(soc->uWire, {&soc->loopClock, PERIOD_DMA_UWIRE});
     // Every OMAP board's key matrix has pull-ups.
     soc->kp = keypadInit(soc->gpio, true);
     // An empty SD image gives no card.
@@ -173,6 +185,19 @@ static inline uint32_t socPrvTurnsToTmrEvent(const SoC* soc)
     for (const OmapTmr* tmr : soc->tmr)
         turns = std::min(turns, omapTmrTurnsToEvent(tmr, soc->clock.base));
     return turns;
+}
+
+// The period of the soonest units whose steps would change something: the
+// UARTs', else the DMA controller's and uWire's, else the watchdog's and the
+// 32 kHz timer's. The run loop leaves the idle ones out until a guest access
+// or a change of the interrupt controller gives them work (socWakeUp).
+static uint32_t socPrvBusyPeriod(const SoC* soc)
+{
+    if (!socUartIdle(soc->uart1) || !socUartIdle(soc->uart2) || !socUartIdle(soc->uart3))
+        return PERIOD_UART;
+    if (!socDmaIdle(soc->dma) || !socUwireIdle(soc->uWire))
+        return PERIOD_DMA_UWIRE;
+    return PERIOD_WDT_32K;
 }
 
 // The periodic calls of a turn whose counter has the low bits of the UARTs'
@@ -226,18 +251,25 @@ void socRun(SoC* soc)
     // quiet turn. The CPU runs the quiet turns as one stretch (cpuRun) from
     // the turn after a full one, or after a timer event, up to the next
     // full turn or timer event: the trailing ones of the two masks are the
-    // number of quiet turns before each full one. A guest write that brings
-    // a timer's event nearer ends the stretch there (socClockEventIn).
-    const uint32_t common = PERIOD_UART & devicePeriodicMask();
+    // number of quiet turns before each full one. While the UARTs are idle
+    // the stretch runs on to the next multiple of the next period with work
+    // instead (socPrvBusyPeriod). A guest write that brings a timer's event
+    // nearer, or that gives an idle unit work, ends the stretch there
+    // (socClockEventIn, socWakeUp).
+    const uint32_t boardMask = devicePeriodicMask();
+    const uint32_t common = PERIOD_UART & boardMask;
     const uint32_t quietTurns = common & ~(common + 1);
     for (;;) {
         const uint32_t turn = ++cycles;
         clock->base = clockOffset + turn;
+        soc->loopClock.base = turn;
         if (!(turn & quietTurns))
             socPrvFullTurn(soc, turn);
         else
             socPrvTmrEvents(soc);
-        const uint32_t toFullTurn = quietTurns - (turn & quietTurns) + 1;
+        const uint32_t busy = socPrvBusyPeriod(soc) & boardMask;
+        const uint32_t quiet = busy & ~(busy + 1);
+        const uint32_t toFullTurn = quiet - (turn & quiet) + 1;
         cycles += cpuRun(cpu, std::min(toFullTurn, socPrvTurnsToTmrEvent(soc))) - 1;
     }
 }

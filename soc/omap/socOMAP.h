@@ -69,4 +69,7 @@ struct SoC {
     // The turn as the units brought up to date lazily see it (the MPU
     // timers); it runs on across calls of socRun.
     SocClock clock;
+    // The run loop's own turn, counted from 1 in each call of socRun, for
+    // the units it steps on the multiples of a period.
+    SocClock loopClock;
 };

@@ -103,6 +103,7 @@ struct PxaDmaChannel {
 struct SocDma {
     SocIc* ic;
     ArmMem* mem;
+    SocWake wake;
     uint32_t dalgn;
     uint32_t DINT;
     uint32_t running;  // a bit per running channel: the ones with work
@@ -127,9 +128,11 @@ static bool socDmaPrvChannelRunning(const PxaDmaChannel* ch)
 static void socDmaPrvChannelRecalc(SocDma* dma, unsigned chNum)
 {
     const uint32_t csr = dma->channels[chNum].CSR;
-    if (socDmaPrvRunningBy(csr))
+    if (socDmaPrvRunningBy(csr)) {
+        if (!dma->running)
+            socWakeUp(dma->wake);
         dma->running |= 1u << chNum;
-    else
+    } else
         dma->running &= ~(1u << chNum);
     const bool pending = ((csr & CSR_STOPIRQEN) && (csr & CSR_STOPINTR)) ||
                          (csr & (CSR_ENDINTR | CSR_STARTINTR | CSR_BUSERRINTR));
@@ -385,6 +388,16 @@ SocDma* socDmaInit(ArmMem* physMem, SocIc* ic)
         ch.CSR = CSR_RESET;
     unitRegionAdd(physMem, PXA_DMA_BASE, PXA_DMA_SIZE, socDmaPrvMemAccessF, dma, "cannot add DMA to MEM\n");
     return dma;
+}
+
+void socDmaSetWake(SocDma* dma, SocWake wake)
+{
+    dma->wake = wake;
+}
+
+bool socDmaIdle(const SocDma* dma)
+{
+    return !dma->running;
 }
 
 // Only running channels have work. The running set is read afresh after

@@ -63,6 +63,9 @@ struct SocI2s {
     uint32_t txFifo[I2S_FIFO_DEPTH];  // oldest first
     uint32_t rxFifo[I2S_FIFO_DEPTH];
     uint8_t txFifoEnts, rxFifoEnts;
+    // A write changed what the FIFO status and the lines are built from
+    // (thresholds, interrupt mask, cleared status): the next step rebuilds.
+    bool recalcDue;
 };
 
 static unsigned socI2sPrvThreshold(const SocI2s* i2s, unsigned shift)
@@ -150,10 +153,19 @@ static bool socI2sPrvRegRead(SocI2s* i2s, uint32_t off, uint32_t* v)
 static bool socI2sPrvRegWrite(SocI2s* i2s, uint32_t off, uint32_t v)
 {
     switch (off) {
-    case reg::SACR0: i2s->sacr0 = uint16_t(v & SACR0_MASK); return true;
+    case reg::SACR0:
+        i2s->sacr0 = uint16_t(v & SACR0_MASK);
+        i2s->recalcDue = true;
+        return true;
     case reg::SACR1: i2s->sacr1 = uint8_t(v & SACR1_MASK); return true;
-    case reg::SAIMR: i2s->saimr = uint8_t(v & SAIMR_MASK); return true;
-    case reg::SAICR: i2s->sasr0 &= uint16_t(~(v & SASR0_CLEARABLE)); return true;
+    case reg::SAIMR:
+        i2s->saimr = uint8_t(v & SAIMR_MASK);
+        i2s->recalcDue = true;
+        return true;
+    case reg::SAICR:
+        i2s->sasr0 &= uint16_t(~(v & SASR0_CLEARABLE));
+        i2s->recalcDue = true;
+        return true;
     case reg::SADIV: i2s->sadiv = uint8_t(v & SADIV_MASK); return true;
     case reg::SADR: socI2sPrvFifoW(i2s, v); return true;
     default: return false;  // SASR0 is read-only
@@ -185,25 +197,39 @@ SocI2s* socI2sInit(ArmMem* physMem, SocIc* ic, SocDma* dma)
     i2s->sacr0 = SACR0_RESET;
     i2s->sasr0 = SASR0_RESET;
     i2s->sadiv = SADIV_RESET;
+    i2s->recalcDue = true;  // the reset status has not been built yet
     unitRegionAdd(physMem, PXA_I2S_BASE, PXA_I2S_SIZE, socI2sPrvMemAccessF, i2s, "cannot add I2S to MEM\n");
     return i2s;
 }
 
+// A step that moves no sample and finds the underrun and overrun bits it
+// would set already set changes nothing the status and the lines are built
+// from, so their rebuild (which would give what they are) is left out then.
 void socI2sPeriodic(SocI2s* i2s)
 {
+    bool changed = i2s->recalcDue;
     uint32_t sample = 0;
     if (!(i2s->sacr1 & SACR1_DRPL)) {
-        if (i2s->txFifoEnts)
+        if (i2s->txFifoEnts) {
             sample = socI2sPrvFifoPop(i2s->txFifo, &i2s->txFifoEnts);
-        else
+            changed = true;
+        } else {
+            changed |= !(i2s->sasr0 & SASR0_TUR);
             i2s->sasr0 |= SASR0_TUR;
+        }
     }
     if (!(i2s->sacr1 & SACR1_DREC)) {
-        if (i2s->rxFifoEnts == I2S_FIFO_DEPTH)
+        if (i2s->rxFifoEnts == I2S_FIFO_DEPTH) {
+            changed |= !(i2s->sasr0 & SASR0_ROR);
             i2s->sasr0 |= SASR0_ROR;
-        else
+        } else {
             i2s->rxFifo[i2s->rxFifoEnts++] = sample;
+            changed = true;
+        }
     }
+    if (!changed)
+        return;
+    i2s->recalcDue = false;
     socI2sPrvTxFifoRecalc(i2s);
     socI2sPrvRxFifoRecalc(i2s);
 }

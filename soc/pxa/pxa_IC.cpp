@@ -216,6 +216,11 @@ SocIc* socIcInit(ArmCpu* cpu, ArmMem* physMem, uint_fast8_t socRev)
     return ic;
 }
 
+bool socIcReportActs(const SocIc* ic, uint_fast8_t intNum, bool raise)
+{
+    return intNum >= 64 || bool(ic->ICPR[intNum / 32] >> (intNum % 32) & 1) != raise;
+}
+
 void socIcInt(SocIc* ic, uint_fast8_t intNum, bool raise)
 {
     if (intNum >= 64)

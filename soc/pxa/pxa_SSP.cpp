@@ -48,6 +48,7 @@ static constexpr unsigned SSP_MAX_CLIENTS = 8;
 struct SocSsp {
     SocDma* dma;
     SocIc* ic;
+    SocWake wake;
     uint32_t base;
     uint8_t irqNo;
     uint8_t dmaReqNoBase;
@@ -115,6 +116,7 @@ static void socSspPrvFifoW(SocSsp* ssp, uint16_t v)
     }
     ssp->sr |= SSSR_BSY;
     ssp->txFifo[ssp->txFifoUsed++] = v;
+    socWakeUp(ssp->wake);
     socSspPrvRecalcTxFifoSta(ssp);
 }
 
@@ -195,6 +197,16 @@ bool socSspAddClient(SocSsp* ssp, SspClientProcF procF, void* userData)
         }
     }
     return false;
+}
+
+void socSspSetWake(SocSsp* ssp, SocWake wake)
+{
+    ssp->wake = wake;
+}
+
+bool socSspIdle(const SocSsp* ssp)
+{
+    return !ssp->txFifoUsed && !(ssp->sr & SSSR_BSY);
 }
 
 void socSspPeriodic(SocSsp* ssp)

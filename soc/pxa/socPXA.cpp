@@ -52,8 +52,10 @@ static constexpr uint32_t SDL_INIT_ALL = 0xF231;
 static_assert(SDL_INIT_ALL == SDL_INIT_EVERYTHING);
 
 // Run-loop periods: a unit runs on the turns whose counter has these low bits
-// clear. Each is a multiple of PERIOD_UNITS, the shortest (socRun relies on
-// it); the OS timer keeps its own turn (its next match).
+// clear. Each is a multiple of PERIOD_UNITS, the shortest, that of the SSPs,
+// the DMA controller and the UARTs (socRun relies on it); while all of these
+// are idle the next is PERIOD_OTHERS. The OS timer keeps its own turn (its
+// next match).
 static constexpr uint32_t PERIOD_SSP = 0xFF;
 static constexpr uint32_t PERIOD_DMA = 0xFF;
 static constexpr uint32_t PERIOD_I2S = 0x7FF;
@@ -64,6 +66,8 @@ static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
 static constexpr uint32_t PERIOD_UNITS = PERIOD_SSP & PERIOD_DMA & PERIOD_UART;
 static_assert((PERIOD_SSP & PERIOD_DMA & PERIOD_I2S & PERIOD_UART & PERIOD_LCD & PERIOD_RTC & PERIOD_HOST_EVENT) ==
               PERIOD_UNITS);
+static constexpr uint32_t PERIOD_OTHERS = PERIOD_I2S & PERIOD_LCD & PERIOD_RTC & PERIOD_HOST_EVENT;
+static_assert(PERIOD_OTHERS == PERIOD_I2S);
 static_assert((PERIOD_UNITS & (PERIOD_UNITS + 1)) == 0, "a mask of low bits");
 
 
@@ -168,6 +172,8 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->rom = romInit(soc->mem, ROM_BASE, romPieces, romPieceSizes, romNumPieces, deviceGetRomMemType());
     soc->ic = socIcInit(soc->cpu, soc->mem, socRev);
     soc->dma = socDmaInit(soc->mem, soc->ic);
+    soc->clock.cpu = soc->cpu;
+    socDmaSetWake(soc->dma, {&soc->clock, PERIOD_DMA});
     if (gen2) {
         soc->wmmx = pxa270wmmxInit(soc->cpu);
         soc->imc = pxaImcInit(soc->mem);
@@ -176,7 +182,6 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     } else
         soc->dsp = pxa255dspInit(soc->cpu);
     soc->gpio = socGpioInit(soc->mem, soc->ic, socRev);
-    soc->clock.cpu = soc->cpu;
     soc->tmr = pxaTimrInit(soc->mem, soc->ic, &soc->clock);
     soc->rtc = pxaRtcInit(soc->mem, soc->ic);
     socPrvUartsInit(soc, gen2);
@@ -185,6 +190,12 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     soc->memCtrl = pxaMemCtrlrInit(soc->mem, socRev);
     soc->ac97 = socAC97Init(soc->mem, soc->ic, soc->dma);
     socPrvSspsAndUdcInit(soc, socRev);
+    for (SocSsp* ssp : soc->ssp)
+        if (ssp)
+            socSspSetWake(ssp, {&soc->clock, PERIOD_SSP});
+    for (SocUart* uart : {soc->ffUart, soc->hwUart, soc->stUart, soc->btUart})
+        if (uart)
+            socUartSetWake(uart, {&soc->clock, PERIOD_UART});
     soc->i2s = socI2sInit(soc->mem, soc->ic, soc->dma);
     socPrvPwmInit(soc, gen2);
     soc->mmc = pxaMmcInit(soc->mem, soc->ic, soc->dma);
@@ -257,6 +268,20 @@ static void socPrvUartProcess(SoC* soc)
             socUartProcess(uart);
 }
 
+// Whether the steps of the SSPs, the DMA controller and the UARTs would all
+// change nothing: then the run loop leaves them out. A unit that has work
+// again ends the stretch before its next step's turn (socWakeUp).
+static bool socPrvUnitsIdle(const SoC* soc)
+{
+    for (const SocSsp* ssp : soc->ssp)
+        if (ssp && !socSspIdle(ssp))
+            return false;
+    for (const SocUart* uart : {soc->ffUart, soc->hwUart, soc->stUart, soc->btUart})
+        if (uart && !socUartIdle(uart))
+            return false;
+    return socDmaIdle(soc->dma);
+}
+
 static inline void socPrvCountTurns(uint32_t n)
 {
 #ifdef ORVEX_REPORT_TURNS
@@ -299,12 +324,13 @@ static void socPrvFullTurn(SoC* soc, uint32_t turn, uint32_t boardMask)
 // On turn T the units due run first, then the board's hook, then the CPU's
 // step T. Between two turns with periodic work (full turns) the CPU runs
 // alone, in one cpuRun that begins with the full turn's own step. The next
-// full turn is the nearest of: the next multiple of the shortest unit period,
-// the next turn the board's hook has work on (the trailing ones of its mask:
-// it has work only on turns with those bits clear), and the OS timer's event.
-// A guest access that brings the timer's event nearer cuts the run short
-// (socClockEventIn), so the stretch ends before that turn's step all the
-// same. The schedule is masks of the counter's low bits and the timer's turn
+// full turn is the nearest of: the next multiple of the shortest unit period
+// (of the next one, PERIOD_OTHERS, while the units of the shortest are all
+// idle), the next turn the board's hook has work on (the trailing ones of its
+// mask: it has work only on turns with those bits clear), and the OS timer's
+// event. A guest access that brings the timer's event nearer, or that gives
+// an idle unit work, cuts the run short (socClockEventIn, socWakeUp), so the
+// stretch ends before that turn's step all the same. The schedule is masks of the counter's low bits and the timer's turn
 // is compared for equality, so it runs on unchanged when the counter wraps.
 void socRun(SoC* soc)
 {
@@ -319,6 +345,7 @@ void socRun(SoC* soc)
     // The shorter of the two periods as a mask of low bits: the turns after
     // turn T before the next multiple of it are ~T & periodic.
     const uint32_t periodic = PERIOD_UNITS & boardMask;
+    const uint32_t periodicIdle = PERIOD_OTHERS & boardMask;
     // Every entry counts the turns from 1 again, as the board's hook sees
     // them; the timer keeps its count across.
     pxaTimrRestartTurns(soc->tmr, 0);
@@ -327,8 +354,8 @@ void socRun(SoC* soc)
         clock->base = ++turn;
         socPrvFullTurn(soc, turn, boardMask);
         // The full turn's step, then the CPU-only turns before the next one.
-        const uint32_t cpuOnlyTurns =
-            std::min(~turn & periodic, pxaTimrEventTurn(soc->tmr) - turn - 1);
+        const uint32_t quiet = socPrvUnitsIdle(soc) ? periodicIdle : periodic;
+        const uint32_t cpuOnlyTurns = std::min(~turn & quiet, pxaTimrEventTurn(soc->tmr) - turn - 1);
         const uint32_t ran = cpuRun(cpu, cpuOnlyTurns + 1);
         socPrvCountTurns(ran);
         turn += ran - 1;

@@ -26,6 +26,7 @@ static constexpr unsigned ECC_COUNTER_BITS = 9;
 
 struct S3C24xxNand {
     NAND* nand;
+    SocWake wake;
     uint16_t nfconf;
     uint8_t ecc[3];
     uint16_t byteCnt;
@@ -85,7 +86,7 @@ static bool s3c24xxNandPrvRegWrite(S3C24xxNand* nand, uint32_t off, unsigned siz
     case reg::NFCMD:
     case reg::NFADDR:
         s3c24xxNandPrvEccReset(nand);
-        return nand->nand && nandWrite(nand->nand, off == reg::NFCMD, off == reg::NFADDR, uint8_t(v));
+        return s3c24xxNandCycle(nand->nand, nand->wake, off == reg::NFCMD, uint8_t(v));
     case reg::NFDATA:
         if (!nand->nand || !nandWrite(nand->nand, false, false, uint8_t(v)))
             return false;
@@ -127,4 +128,14 @@ void s3c24xxNandPeriodic(S3C24xxNand* nand)
 {
     if (nand->nand)
         nandPeriodic(nand->nand);
+}
+
+void s3c24xxNandSetWake(S3C24xxNand* nand, SocWake wake)
+{
+    nand->wake = wake;
+}
+
+bool s3c24xxNandIdle(const S3C24xxNand* nand)
+{
+    return !nand->nand || nandIsReady(nand->nand);
 }

@@ -70,6 +70,7 @@ static constexpr unsigned SPARE_PAIR_HIGH = 3;
 struct S3C24xxNand {
     SocIc* ic;
     NAND* nand;
+    SocWake wake;
     uint32_t nfsblk, nfeblk;
     uint16_t nfconf, nfcont;
     uint8_t nfstat;  // the latched bits 2 and 3
@@ -245,8 +246,8 @@ static bool s3c24xxNandPrvRegWrite(S3C24xxNand* nand, uint32_t off, unsigned siz
         if (v & NFCONT_INIT_ECC)
             s3c24xxNandPrvEccReset(nand);
         return true;
-    case reg::NFCMMD: return nand->nand && nandWrite(nand->nand, true, false, uint8_t(v));
-    case reg::NFADDR: return nand->nand && nandWrite(nand->nand, false, true, uint8_t(v));
+    case reg::NFCMMD: return s3c24xxNandCycle(nand->nand, nand->wake, true, uint8_t(v));
+    case reg::NFADDR: return s3c24xxNandCycle(nand->nand, nand->wake, false, uint8_t(v));
     case reg::NFDATA: return s3c24xxNandPrvDataW(nand, size, v);
     case reg::NFSTAT: nand->nfstat &= uint8_t(~(v & NFSTAT_LATCHED)); return true;
     case reg::NFMECC0:
@@ -309,4 +310,14 @@ void s3c24xxNandPeriodic(S3C24xxNand* nand)
 {
     if (nand->nand)
         nandPeriodic(nand->nand);
+}
+
+void s3c24xxNandSetWake(S3C24xxNand* nand, SocWake wake)
+{
+    nand->wake = wake;
+}
+
+bool s3c24xxNandIdle(const S3C24xxNand* nand)
+{
+    return !nand->nand || nandIsReady(nand->nand);
 }

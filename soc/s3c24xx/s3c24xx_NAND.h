@@ -4,6 +4,8 @@
 // only through it.
 #pragma once
 
+#include "nand.h"
+#include "socClock.h"
 #include "soc_GPIO.h"
 #include "soc_IC.h"
 
@@ -29,8 +31,24 @@ struct S3C24xxNand;
 // `nandChip` is the board's chip, null when it has none; the S3C2410's
 // controller uses neither `ic` nor `gpio`.
 S3C24xxNand* s3c24xxNandInit(ArmMem* physMem, NAND* nandChip, SocIc* ic, SocGpio* gpio);
-// Ticks the chip; the run loop calls it every 256 instructions.
+// Ticks the chip; the run loop calls it every 256 instructions while the
+// chip is busy. A tick of a ready chip (or of none) changes nothing: the
+// controller is idle, and the loop leaves its calls out until a command or
+// address cycle makes the chip busy and wakes it.
 void s3c24xxNandPeriodic(S3C24xxNand* nand);
+void s3c24xxNandSetWake(S3C24xxNand* nand, SocWake wake);
+bool s3c24xxNandIdle(const S3C24xxNand* nand);
+
+// A command (cle) or address cycle to the chip, false without one or when
+// the chip refuses it; a cycle that leaves the chip busy wakes the run loop.
+inline bool s3c24xxNandCycle(NAND* chip, const SocWake& wake, bool cle, uint8_t v)
+{
+    if (!chip || !nandWrite(chip, cle, !cle, v))
+        return false;
+    if (!nandIsReady(chip))
+        socWakeUp(wake);
+    return true;
+}
 
 // The Hamming ECC both controllers compute over the data bytes that pass.
 //

@@ -50,8 +50,9 @@ static constexpr uint32_t PERIOD_NAND = 0xFF;
 static constexpr uint32_t PERIOD_LCD = 0xFFF;
 static constexpr uint32_t PERIOD_HOST_EVENT = 0xFFFF;
 // The CPU's stretches end at every NAND turn, so at every LCD and host-event
-// turn too.
+// turn too; while the NAND controller is idle, at every LCD turn.
 static_assert((PERIOD_NAND & PERIOD_LCD & PERIOD_HOST_EVENT) == PERIOD_NAND);
+static_assert((PERIOD_LCD & PERIOD_HOST_EVENT) == PERIOD_LCD);
 
 // The NAND boot loader's chip commands.
 static constexpr uint8_t NAND_CMD_READ = 0x00;
@@ -129,16 +130,20 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     sp.uarts[2] = soc->uart2;
     deviceSetup(&sp, soc->kp, soc->vSD, nandFile);
     soc->nand = s3c24xxNandInit(soc->mem, sp.nand, soc->ic, soc->gpio);
+    s3c24xxNandSetWake(soc->nand, {&soc->clock, PERIOD_NAND});
 
     socPrvSdlInit();
     return soc;
 }
 
 // How many turns the CPU runs from turn `turn` on: up to the next NAND step
-// or the soonest event of a lazy unit, whichever comes first.
+// (the next LCD step while the NAND controller is idle: a command or address
+// cycle that makes the chip busy ends the stretch before the NAND step after
+// it, socWakeUp) or the soonest event of a lazy unit, whichever comes first.
 static uint32_t socPrvStretch(const SoC* soc, uint32_t turn)
 {
-    uint32_t len = (turn | PERIOD_NAND) + 1 - turn;
+    const uint32_t period = s3c24xxNandIdle(soc->nand) ? PERIOD_LCD : PERIOD_NAND;
+    uint32_t len = (turn | period) + 1 - turn;
     for (uint32_t event : {s3c24xxWdtNextEvent(soc->wdt), s3c24xxTimersNextEvent(soc->timers),
                            s3c24xxAdcNextEvent(soc->adc), s3c24xxRtcNextEvent(soc->rtc)})
         len = event - turn < len ? event - turn : len;

@@ -62,6 +62,38 @@ reset:
 2:  b       2b
 .endm
 
+@ Spins for `rounds` rounds of two instructions (r0): 2 rounds + 1 in all.
+.macro DELAY rounds
+    ldr     r0, =\rounds
+1:  subs    r0, r0, #1
+    bne     1b
+.endm
+
+@ Counts rounds of four instructions in r7 until `bit` of the word (or, with
+@ `op` ldrh, the halfword) at `base` + `off` is set (or, with set=0, clear),
+@ and records the count.
+.macro COUNT_UNTIL base, off, bit, set=1, op=ldr
+    mov     r7, #0
+1:  add     r7, r7, #1
+    \op     r0, [\base, #\off]
+    tst     r0, #\bit
+    .if \set
+    beq     1b
+    .else
+    bne     1b
+    .endif
+    RECORD  r7
+.endm
+
+@ Writes a character to the 16550-style serial port at `base` (left in r5)
+@ and records the rounds until it has left the transmitter (LSR's TEMT).
+.macro UART_SEND_COUNT base
+    ldr     r5, =\base
+    mov     r0, #'x'
+    str     r0, [r5]                @ THR
+    COUNT_UNTIL r5, 0x14, 0x40      @ LSR, TEMT
+.endm
+
 @ Marks the mailbox done and spins.
 .macro DONE
     ldr     r0, =MAILBOX

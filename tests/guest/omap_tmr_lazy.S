@@ -18,13 +18,6 @@
 #define PTV(n)          ((n) << 2)
 #define PERIODS         5
 
-@ 2n + 1 instructions.
-.macro DELAY n
-    ldr     r0, =\n
-1:  subs    r0, r0, #1
-    bne     1b
-.endm
-
 .macro SAMPLE
     RECORD_LDR r8, READ_TIM
     RECORD_LDR r9, READ_TIM
