@@ -8,6 +8,7 @@
 #include "cp15.h"
 #include "cpuPrv.h"
 #include "icache.h"
+#include "jit.h"
 #include "thumb.h"
 #include "util.h"
 
@@ -69,6 +70,9 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     cpu->ic->onChange = cpuPrvFetchWindowDrop;
     cpu->ic->onChangeData = cpu;
     cpu->cp15 = cp15Init(cpu, cpu->mmu, cpu->ic, cpuid, cacheId, xscale, omap);
+#ifdef ORVEX_JIT
+    cpu->jit = jitInit();
+#endif
     for (ArmArmDecoded& slot : cpu->decoded)
         slot.handler = cpuPrvArmDecodeWord(0);
     for (unsigned slot = 0; slot < CPU_DECODED_ENTRIES; slot++)
@@ -439,8 +443,15 @@ void cpuCycle(ArmCpu* cpu)
 uint32_t cpuRun(ArmCpu* cpu, uint32_t n)
 {
     cpu->runLen = n;
-    for (cpu->runLeft = n; cpu->runLeft; cpu->runLeft--)
+    for (cpu->runLeft = n; cpu->runLeft; cpu->runLeft--) {
+        // Where the fast step would run, a translated block may run instead
+        // (jitRun), leaving runLeft as at its last step.
+#ifdef ORVEX_JIT
+        if (cpu->jit && jitRun(cpu->jit, cpu))
+            continue;
+#endif
         cpuPrvStepFast<false>(cpu);
+    }
     const uint32_t ran = cpu->runLen;
     cpu->runLen = cpu->runLeft = 1;
     return ran;

@@ -1,0 +1,567 @@
+// The block translator (see jit.h): a block is a straight run of guest
+// instructions from one PC, all inside the fetch window it was made in,
+// ending at the first instruction that may go anywhere or change the step's
+// state. Its host code calls the handlers of the decoded slots in turn, each
+// exactly as the interpreter's fast step would run it.
+//
+// It needs no invalidation, for the decoded slots' reason: before each
+// instruction the block compares the word (halfword) at the window's host
+// bytes with the one it was made from and leaves before the instruction
+// where they differ. The window reads what a fetch would read (see
+// cpuPrvFetchWindowSet), so code written by anything, stale cache lines and
+// remapped pages all bring their own words. A block runs only while the
+// window covers it wholly; the window exists only while nothing is pending,
+// and every step of a run that may change that is followed by a test of the
+// window (below), so a block never runs an instruction the interpreter
+// would have preceded with an interrupt, the MMU switch or a full fetch.
+//
+// What the generated code does after each instruction, by its kind
+// (jitArmKind):
+// - Plain (register-only: data processing and multiplies that name no r15
+//   destination, the Thumb BL prefix): nothing; such a handler touches
+//   nothing but registers and flags.
+// - Access (loads, stores, swaps, block transfers that write no r15): runLeft
+//   is stored before the call as the run's loop would have it at that step,
+//   since a device may read it (cpuRunDone) or cut the run (cpuRunCut);
+//   after it the block leaves where the PC is not the next one (an abort),
+//   the window has gone (an interrupt raised, a cache or bus change) or
+//   runLeft changed (a cut).
+// - Ends (everything else): runLeft stored before, and the block ends after.
+// Every handler's own test of its condition is in the decoded slot's
+// handler (cpuPrvArmDecodeWord), and the handlers do not chain while the
+// translator is built in (CPU_CHAINED_STEPS).
+#include "jit.h"
+
+#include "cpuPrv.h"
+#include "thumb.h"
+#include "util.h"
+
+#include <array>
+#include <cstddef>
+#include <sys/mman.h>
+
+namespace {
+
+constexpr size_t JIT_CODE_SIZE = size_t(4) << 20;
+constexpr unsigned JIT_BLOCKS = 4096;  // the block map's entries, by PC / 2
+constexpr unsigned JIT_MAX_INSTRS = 48;
+// Room for the longest block: each instruction's code and its exit stubs.
+constexpr size_t JIT_INSTR_BYTES_MAX = 256;
+constexpr size_t JIT_BLOCK_BYTES_MAX = JIT_MAX_INSTRS * JIT_INSTR_BYTES_MAX;
+
+// The way into the code (jitEmitEntry): (cpu, host bytes of the block's
+// first instruction, runLeft, the block) -> whether any instruction ran.
+using JitEnterF = uint32_t (*)(ArmCpu* cpu, const uint8_t* host, uint32_t runLeft, const uint8_t* block);
+
+struct JitBlock {
+    uint32_t pc;
+    uint32_t state;  // T | privileged, the state it was made for
+    uint32_t bytes;  // guest bytes it covers
+    uint32_t count;  // instructions
+    const uint8_t* code;  // null: empty
+};
+static_assert(sizeof(JitBlock) == 24, "the dispatcher scales the index by 24");
+
+enum class JitKind { Plain, Access, Ends };
+
+}  // namespace
+
+struct ArmJit {
+    uint8_t* code;
+    size_t used;
+    // The fixed code at the buffer's start: the way in, the way out and the
+    // dispatcher; blocks follow from `blocks` on.
+    JitEnterF enter;
+    const uint8_t* leave;
+    const uint8_t* dispatch;
+    size_t blocks;
+    // Direct-mapped: a collision only costs a translation.
+    std::array<JitBlock, JIT_BLOCKS> map;
+    // The code buffer's unwind table (jitUnwindTable).
+    alignas(8) std::array<uint8_t, 96> ehFrame;
+};
+
+// The unwinder's own registration of code it did not load (libgcc).
+extern "C" void __register_frame(void* ehFrame);
+
+namespace {
+
+// Appends DWARF call-frame bytes.
+struct JitCfi {
+    uint8_t* p;
+    void byte(uint8_t v) { *p++ = v; }
+    void u32(uint32_t v)
+    {
+        memcpy(p, &v, 4);
+        p += 4;
+    }
+    void u64(uint64_t v)
+    {
+        memcpy(p, &v, 8);
+        p += 8;
+    }
+    // The record begun at `start` (its length field) padded to 8 bytes with
+    // DW_CFA_nop, and its length filled in.
+    void end(uint8_t* start)
+    {
+        while ((p - start) % 8)
+            byte(0);
+        const uint32_t len = uint32_t(p - start - 4);
+        memcpy(start, &len, 4);
+    }
+};
+
+}  // namespace
+
+// A device access may stop a run by throwing (the test harnesses do), and
+// the exception unwinds through the block that called the handler. Every
+// call a block makes is made from the same frame (the prologue's five
+// pushes of the way in), so one rule for the whole buffer describes them all: a CIE with
+// that frame as its initial rule, one FDE covering the buffer, the table's
+// end.
+static void jitUnwindTable(ArmJit* jit)
+{
+    JitCfi c{jit->ehFrame.data()};
+    uint8_t* cie = c.p;
+    c.u32(0);  // length
+    c.u32(0);  // CIE id
+    c.byte(1);  // version
+    for (char ch : {'z', 'R', '\0'})
+        c.byte(uint8_t(ch));
+    c.byte(1);     // code alignment
+    c.byte(0x78);  // data alignment -8
+    c.byte(16);    // return address: rip
+    c.byte(1);     // augmentation data: the FDE pointers' encoding,
+    c.byte(0x00);  // absolute
+    c.byte(0x0C);  // DW_CFA_def_cfa rsp, 48
+    c.byte(7);
+    c.byte(48);
+    // DW_CFA_offset: rip at CFA - 8, then rbx, rbp, r12, r13, r14 below it.
+    for (uint8_t reg = 0; const uint8_t dwarf : {16, 3, 6, 12, 13, 14})
+        c.byte(uint8_t(0x80 | dwarf)), c.byte(++reg);
+    c.end(cie);
+    uint8_t* fde = c.p;
+    c.u32(0);
+    c.u32(uint32_t(c.p - cie));  // back to the CIE
+    c.u64(reinterpret_cast<uint64_t>(jit->code));
+    c.u64(JIT_CODE_SIZE);
+    c.byte(0);  // augmentation data length
+    c.end(fde);
+    c.u32(0);
+    __register_frame(jit->ehFrame.data());
+}
+
+// What a block does around an ARM word (see the top of the file). Only the
+// forms that certainly neither write r15 nor change the mode, state or
+// masks are Plain or Access; the rest end the block.
+static JitKind jitArmKind(uint32_t w)
+{
+    const unsigned cond = w >> 28, group = (w >> 24) & 0xF;
+    const unsigned rn = (w >> 16) & 0xF, rd = (w >> 12) & 0xF, rs = (w >> 8) & 0xF, rm = w & 0xF;
+    const bool P = (w >> 24) & 1, W = (w >> 21) & 1, L = (w >> 20) & 1;
+    const bool writeback = !P || W;
+    if (cond == 0xF)
+        return JitKind::Ends;
+    switch (group) {
+    case 0x0:
+    case 0x1:
+        if ((w & 0x90) == 0x90) {
+            if (w & 0x60)  // halfword, signed and doubleword transfers
+                return rd >= 14 || (rn == REG_NO_PC && writeback) ? JitKind::Ends : JitKind::Access;
+            if (rn == REG_NO_PC || rd == REG_NO_PC || rs == REG_NO_PC || rm == REG_NO_PC)
+                return JitKind::Ends;
+            return group == 0x1 ? JitKind::Access : JitKind::Plain;  // swap, multiply
+        }
+        if ((w & 0x01900000) == 0x01000000)  // PSR transfers, BX, CLZ, DSP forms
+            return JitKind::Ends;
+        return rd == REG_NO_PC ? JitKind::Ends : JitKind::Plain;
+    case 0x2:
+    case 0x3:
+        if ((w & 0x01900000) == 0x01000000)  // MSR immediate, undefined
+            return JitKind::Ends;
+        return rd == REG_NO_PC ? JitKind::Ends : JitKind::Plain;
+    case 0x4:
+    case 0x5:
+    case 0x6:
+    case 0x7:
+        if (group >= 0x6 && (w & 0x10))  // undefined
+            return JitKind::Ends;
+        return (L && rd == REG_NO_PC) || (rn == REG_NO_PC && writeback) ? JitKind::Ends : JitKind::Access;
+    case 0x8:
+    case 0x9:
+        // S: the user bank or an exception return.
+        if ((w & (1u << 22)) || (L && (w & 0x8000)) || (W && rn == REG_NO_PC))
+            return JitKind::Ends;
+        return JitKind::Access;
+    default: return JitKind::Ends;  // branches, coprocessors, SWI
+    }
+}
+
+static JitKind jitThumbKind(uint16_t instr)
+{
+    const ThumbOp& op = thumbOps[instr];
+    switch (op.kind) {
+    case ThumbKind::Arm:
+    case ThumbKind::ArmPcRel: return jitArmKind(op.word);
+    case ThumbKind::AddHigh:
+    case ThumbKind::MovHigh: return op.rd() == REG_NO_PC ? JitKind::Ends : JitKind::Plain;
+    case ThumbKind::BlPrefix: return JitKind::Plain;
+    default: return JitKind::Ends;
+    }
+}
+
+namespace {
+
+// x86-64 code, System V calling convention. Inside the code the CPU lives
+// in rbx, the host bytes of the running block's first instruction in r12,
+// runLeft at the block's start in r13d and the block map in r14 (all
+// callee-saved, so they survive the handlers).
+struct JitEmit {
+    uint8_t* p;
+
+    void byte(uint8_t v) { *p++ = v; }
+    void bytes(std::initializer_list<uint8_t> v)
+    {
+        for (uint8_t b : v)
+            byte(b);
+    }
+    void u16(uint16_t v)
+    {
+        memcpy(p, &v, 2);
+        p += 2;
+    }
+    void u32(uint32_t v)
+    {
+        memcpy(p, &v, 4);
+        p += 4;
+    }
+    void u64(uint64_t v)
+    {
+        memcpy(p, &v, 8);
+        p += 8;
+    }
+    // A jump with a 32-bit displacement to be patched: the address after it.
+    uint8_t* jcc(uint8_t cc)
+    {
+        bytes({0x0F, cc});
+        u32(0);
+        return p;
+    }
+    uint8_t* jmp()
+    {
+        byte(0xE9);
+        u32(0);
+        return p;
+    }
+    static void patch(uint8_t* after, const uint8_t* target)
+    {
+        const int32_t rel = int32_t(target - after);
+        memcpy(after - 4, &rel, 4);
+    }
+    void jmpTo(const uint8_t* target) { patch(jmp(), target); }
+    void jccTo(uint8_t cc, const uint8_t* target) { patch(jcc(cc), target); }
+
+    // ModRM with [rbx + disp32] and register `reg`.
+    void rbxField(uint8_t reg, size_t field)
+    {
+        byte(uint8_t(0x83 | reg << 3));
+        u32(uint32_t(field));
+    }
+    // mov dword [rbx + field], imm32
+    void storeField(size_t field, uint32_t v)
+    {
+        byte(0xC7);
+        rbxField(0, field);
+        u32(v);
+    }
+    // cmp dword [rbx + field], imm32
+    void cmpField(size_t field, uint32_t v)
+    {
+        byte(0x81);
+        rbxField(7, field);
+        u32(v);
+    }
+    // eax = r13d - i: runLeft during the block's instruction i
+    void runLeftAt(unsigned i)
+    {
+        bytes({0x41, 0x8D, 0x85});
+        u32(uint32_t(-int32_t(i)));
+    }
+    // mov dword [rbx + runLeft], eax
+    void storeRunLeft()
+    {
+        byte(0x89);
+        rbxField(0, offsetof(ArmCpu, runLeft));
+    }
+    // cmp dword [rbx + runLeft], eax
+    void cmpRunLeft()
+    {
+        byte(0x39);
+        rbxField(0, offsetof(ArmCpu, runLeft));
+    }
+    // cmp dword/word [r12 + off], imm
+    void cmpInstr(uint32_t off, uint32_t instr, bool thumb)
+    {
+        if (thumb)
+            byte(0x66);
+        bytes({0x41, 0x81, 0xBC, 0x24});
+        u32(off);
+        if (thumb)
+            u16(uint16_t(instr));
+        else
+            u32(instr);
+    }
+    // handler(cpu, word, bits)
+    void callHandler(ArmExecF handler, uint32_t word, uint32_t bits)
+    {
+        bytes({0x48, 0x89, 0xDF});  // mov rdi, rbx
+        byte(0xBE);                 // mov esi, imm32
+        u32(word);
+        byte(0xBA);  // mov edx, imm32
+        u32(bits);
+        bytes({0x48, 0xB8});  // mov rax, imm64
+        u64(reinterpret_cast<uint64_t>(handler));
+        bytes({0xFF, 0xD0});  // call rax
+    }
+    void movEax(uint32_t v)
+    {
+        byte(0xB8);
+        u32(v);
+    }
+};
+
+constexpr uint8_t JNE = 0x85, JE = 0x84, JAE = 0x83, JB = 0x82;
+constexpr uint8_t EAX = 0, ECX = 1, EDX = 2, EDI = 7;
+
+}  // namespace
+
+// The fixed code: the way in (from jitRun), the way out, and the
+// dispatcher, which every block ends in.
+//
+// The dispatcher is the run's loop for translated code: it counts the step
+// that just ended off runLeft as the loop would (runLeft in memory is still
+// what it was during that step) and goes straight into the block at the PC
+// if the loop would have run it now: the run has a step left after this
+// one and as many as the block's, the block of this PC and state is in the
+// map, and the window covers it. Anything pending drops the window, so the
+// window test stands for that test too, as in the fast step. Otherwise it
+// returns, runLeft untouched, and the loop counts the step.
+static void jitEmitFixed(ArmJit* jit)
+{
+    JitEmit e{jit->code};
+    jit->enter = reinterpret_cast<JitEnterF>(e.p);
+    e.bytes({0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56});  // push rbx, rbp, r12, r13, r14
+    e.bytes({0x48, 0x89, 0xFB});                              // mov rbx, rdi
+    e.bytes({0x49, 0x89, 0xF4});                              // mov r12, rsi
+    e.bytes({0x41, 0x89, 0xD5});                              // mov r13d, edx
+    e.bytes({0x49, 0xBE});                                    // mov r14, imm64
+    e.u64(reinterpret_cast<uint64_t>(jit->map.data()));
+    e.bytes({0xFF, 0xE1});  // jmp rcx
+    jit->leave = e.p;
+    e.bytes({0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});  // pop r14, r13, r12, rbp, rbx; ret
+
+    const size_t pcField = offsetof(ArmCpu, regs) + REG_NO_PC * 4;
+    const size_t winPc = offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, pc);
+    const size_t winLen = offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, len);
+    const size_t winHost = offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, host);
+    jit->dispatch = e.p;
+    std::array<uint8_t*, 9> out;
+    unsigned nOut = 0;
+    e.byte(0x8B);  // mov eax, runLeft
+    e.rbxField(EAX, offsetof(ArmCpu, runLeft));
+    e.bytes({0x83, 0xE8, 0x01});  // sub eax, 1
+    out[nOut++] = e.jcc(JE);
+    e.bytes({0x41, 0x89, 0xC5});  // mov r13d, eax
+    e.byte(0x8B);                 // mov ecx, pc
+    e.rbxField(ECX, pcField);
+    e.bytes({0x89, 0xCA});  // mov edx, ecx
+    e.byte(0x2B);           // sub edx, fetchWin.pc: the offset in the window
+    e.rbxField(EDX, winPc);
+    e.byte(0x3B);  // cmp edx, fetchWin.len
+    e.rbxField(EDX, winLen);
+    out[nOut++] = e.jcc(JAE);
+    e.bytes({0x89, 0xCE, 0xD1, 0xEE, 0x81, 0xE6});  // mov esi, ecx; shr esi, 1; and esi, imm32
+    e.u32(JIT_BLOCKS - 1);
+    e.bytes({0x48, 0x8D, 0x34, 0x76});  // lea rsi, [rsi + rsi * 2]
+    e.bytes({0x49, 0x8D, 0x34, 0xF6});  // lea rsi, [r14 + rsi * 8]: the entry
+    e.bytes({0x39, 0x0E});              // cmp [rsi].pc, ecx
+    out[nOut++] = e.jcc(JNE);
+    e.bytes({0x0F, 0xB6});  // movzx edi, byte T
+    e.rbxField(EDI, offsetof(ArmCpu, T));
+    e.byte(0x0B);  // or edi, privileged
+    e.rbxField(EDI, offsetof(ArmCpu, privileged));
+    e.bytes({0x39, 0x7E, uint8_t(offsetof(JitBlock, state))});  // cmp [rsi].state, edi
+    out[nOut++] = e.jcc(JNE);
+    e.bytes({0x48, 0x8B, 0x7E, uint8_t(offsetof(JitBlock, code))});  // mov rdi, [rsi].code
+    e.bytes({0x48, 0x85, 0xFF});                                     // test rdi, rdi
+    out[nOut++] = e.jcc(JE);
+    e.byte(0x8B);  // mov eax, fetchWin.len
+    e.rbxField(EAX, winLen);
+    e.bytes({0x29, 0xD0});                                     // sub eax, edx: the window's bytes from the PC
+    e.bytes({0x3B, 0x46, uint8_t(offsetof(JitBlock, bytes))});  // cmp eax, [rsi].bytes
+    out[nOut++] = e.jcc(JB);
+    e.bytes({0x44, 0x3B, 0x6E, uint8_t(offsetof(JitBlock, count))});  // cmp r13d, [rsi].count
+    out[nOut++] = e.jcc(JB);
+    e.bytes({0x4C, 0x8B, 0xA3});  // mov r12, fetchWin.host
+    e.u32(uint32_t(winHost));
+    e.bytes({0x49, 0x01, 0xD4});  // add r12, rdx
+    e.bytes({0xFF, 0xE7});        // jmp rdi
+    for (unsigned i = 0; i < nOut; i++)
+        JitEmit::patch(out[i], e.p);
+    e.movEax(1);
+    e.jmpTo(jit->leave);
+    jit->blocks = jit->used = size_t(e.p - jit->code);
+}
+
+namespace {
+
+// One instruction of a block as decoded for its state.
+struct JitInstr {
+    uint32_t word;  // as fetched
+    ArmExecF handler;
+    uint32_t handlerWord;
+    uint32_t bits;
+    JitKind kind;
+};
+
+struct JitExit {
+    uint8_t* jump;  // the jump's end, to patch
+    unsigned i;     // the instruction it leaves at
+    bool mismatch;  // before the instruction (its word differs), else after it
+};
+
+}  // namespace
+
+static JitInstr jitDecode(const uint8_t* host, bool thumb, uint32_t privileged)
+{
+    if (thumb) {
+        uint16_t half;
+        memcpy(&half, host, 2);
+        const ArmThumbDecoded d = cpuPrvThumbDecode(half);
+        return {half, d.handler, d.word, d.bits | privileged, jitThumbKind(half)};
+    }
+    uint32_t word;
+    memcpy(&word, host, 4);
+    return {word, cpuPrvArmDecodeWord(word), word, ArmStep::make(false, privileged, false).bits, jitArmKind(word)};
+}
+
+// A word that differs before instruction i: the block leaves with runLeft
+// as after instruction i - 1 and forgets itself (its map entry), so that
+// the next visit translates the new words. Leaving before the block's first
+// instruction it has run nothing if it was entered from jitRun (runLeft is
+// still r13d), else the dispatcher's step is counted as the loop counts it.
+static void jitEmitMismatch(JitEmit& e, const ArmJit* jit, unsigned i, const JitBlock& entry)
+{
+    if (i) {
+        e.runLeftAt(i - 1);
+        e.storeRunLeft();
+        e.movEax(1);
+    } else {
+        e.byte(0x8B);  // mov eax, runLeft
+        e.rbxField(EAX, offsetof(ArmCpu, runLeft));
+        e.bytes({0x44, 0x29, 0xE8});  // sub eax, r13d
+    }
+    e.bytes({0x48, 0xB9});  // mov rcx, imm64
+    e.u64(reinterpret_cast<uint64_t>(&entry.code));
+    e.bytes({0x48, 0xC7, 0x01, 0, 0, 0, 0});  // mov qword [rcx], 0
+    e.jmpTo(jit->leave);
+}
+
+// Translates the block at `pc` (window offset `offset`) into its map entry
+// `b`; false where none can be made.
+static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t pc, uint32_t offset,
+                         uint32_t state)
+{
+    const bool thumb = cpu->T;
+    const uint32_t step = thumb ? 2 : 4;
+    if (pc & (step - 1))
+        return false;
+    if (jit->used + JIT_BLOCK_BYTES_MAX > JIT_CODE_SIZE) {
+        // Full: flushed whole.
+        jit->map = {};
+        jit->used = jit->blocks;
+    }
+    const uint8_t* host = cpu->fetchWin.host + offset;
+    const uint32_t avail = (cpu->fetchWin.len - offset) / step;
+    uint8_t* start = jit->code + jit->used;
+    JitEmit e{start};
+    // At most four per instruction: its word, and the three tests after an Access.
+    std::array<JitExit, 4 * JIT_MAX_INSTRS> exits;
+    unsigned nExits = 0;
+    unsigned n = 0;
+    JitKind last = JitKind::Plain;
+    while (n < avail && n < JIT_MAX_INSTRS && last != JitKind::Ends) {
+        const JitInstr in = jitDecode(host + n * step, thumb, cpu->privileged);
+        const uint32_t ipc = pc + n * step, next = ipc + step;
+        e.cmpInstr(n * step, in.word, thumb);
+        exits[nExits++] = {e.jcc(JNE), n, true};
+        e.storeField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, next);
+        e.storeField(offsetof(ArmCpu, curInstrPC), ipc);
+        if (in.kind != JitKind::Plain) {
+            e.runLeftAt(n);
+            e.storeRunLeft();
+        }
+        e.callHandler(in.handler, in.handlerWord, in.bits);
+        if (in.kind == JitKind::Access) {
+            e.cmpField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, next);
+            exits[nExits++] = {e.jcc(JNE), n, false};
+            e.cmpField(offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, len), 0);
+            exits[nExits++] = {e.jcc(JE), n, false};
+            e.runLeftAt(n);
+            e.cmpRunLeft();
+            exits[nExits++] = {e.jcc(JNE), n, false};
+        }
+        last = in.kind;
+        n++;
+    }
+    // The end: runLeft as during the last instruction (an Ends handler has
+    // left it as it wants it), then the dispatcher.
+    if (last == JitKind::Plain) {
+        e.runLeftAt(n - 1);
+        e.storeRunLeft();
+    }
+    e.jmpTo(jit->dispatch);
+    for (unsigned x = 0; x < nExits; x++) {
+        const JitExit& ex = exits[x];
+        if (!ex.mismatch) {
+            // After an Access that aborted, dropped the window or cut the
+            // run: runLeft is as the handler left it.
+            JitEmit::patch(ex.jump, jit->dispatch);
+            continue;
+        }
+        JitEmit::patch(ex.jump, e.p);
+        jitEmitMismatch(e, jit, ex.i, b);
+    }
+    jit->used += size_t(e.p - start);
+    b = JitBlock{pc, state, n * step, n, start};
+    return true;
+}
+
+ArmJit* jitInit()
+{
+    void* code = mmap(nullptr, JIT_CODE_SIZE, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (code == MAP_FAILED)
+        return nullptr;
+    ArmJit* jit = unitAlloc<ArmJit>("cannot alloc block translator");
+    jit->code = static_cast<uint8_t*>(code);
+    jitUnwindTable(jit);
+    jitEmitFixed(jit);
+    return jit;
+}
+
+bool jitRun(ArmJit* jit, ArmCpu* cpu)
+{
+    const uint32_t pc = cpu->regs[REG_NO_PC];
+    const uint32_t offset = pc - cpu->fetchWin.pc;
+    if (offset >= cpu->fetchWin.len)
+        return false;
+    const uint32_t state = uint32_t(cpu->T) | cpu->privileged;
+    JitBlock& b = jit->map[(pc >> 1) & (JIT_BLOCKS - 1)];
+    if (b.pc != pc || b.state != state || !b.code || offset + b.bytes > cpu->fetchWin.len) {
+        if (!jitTranslate(jit, cpu, b, pc, offset, state))
+            return false;
+    }
+    if (cpu->runLeft < b.count)
+        return false;
+    return jit->enter(cpu, cpu->fetchWin.host + offset, cpu->runLeft, b.code);
+}
