@@ -37,6 +37,7 @@
 #include "util.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <sys/mman.h>
 
@@ -413,6 +414,117 @@ static void jitEmitFixed(ArmJit* jit)
     jit->blocks = jit->used = size_t(e.p - jit->code);
 }
 
+// The forms the block translates to host code of their own instead of a
+// handler's call, all in this one place. Each is exact only under what its
+// comment says; jitEmitNative refuses every other word, which then runs
+// through its handler.
+//
+// Data processing without a carry in (not ADC, SBC, RSC), condition AL,
+// with an immediate or a register shifted by an immediate (LSL #0 to #31,
+// LSR, ASR and ROR #1 to #31: the #0 forms mean #32 and RRX), naming r15
+// in none of Rd, Rn and Rm. So it reads and writes only the registers as
+// held and the flags, cannot write the PC or fault, and needs neither the
+// PC nor curInstrPC (the block stores them where anything may read them,
+// jitTranslate). The host computes what the architecture does: its shifts
+// by 1 to 31 leave the last bit shifted out in CF, which is the shifter's
+// carry-out (ROR's CF is the result's bit 31, the same bit); its ADD sets
+// CF and OF as ARM's C and V, its SUB CF as the borrow, ARM's C inverted;
+// AND, OR, XOR and TEST set SF and ZF of the result. The logical forms
+// with S take C from the shifter (stored before the operation, which
+// clears CF; a rotated immediate's carry is its bit 31, LSL #0 and an
+// unrotated immediate leave C), N and Z from the result, V unchanged.
+static bool jitEmitNative(JitEmit& e, uint32_t w)
+{
+    const unsigned group = (w >> 24) & 0xF, opcode = (w >> 21) & 0xF;
+    const unsigned rn = (w >> 16) & 0xF, rd = (w >> 12) & 0xF, rm = w & 0xF;
+    const bool S = (w >> 20) & 1, imm = group == 0x2 || group == 0x3;
+    if (w >> 28 != 0xE || group > 0x3 || opcode == 0x5 || opcode == 0x6 || opcode == 0x7)
+        return false;
+    if (!imm && (w & 0x90) == 0x90)  // multiplies, extra transfers
+        return false;
+    if ((w & 0x01900000) == 0x01000000)  // misc space
+        return false;
+    if (!imm && (w & 0x10))  // register-specified shift
+        return false;
+    const bool compare = (opcode & 0xC) == 0x8, single = opcode == 0xD || opcode == 0xF;
+    if ((!compare && rd == REG_NO_PC) || (!single && rn == REG_NO_PC) || (!imm && rm == REG_NO_PC))
+        return false;
+    const unsigned type = (w >> 5) & 3, amount = (w >> 7) & 0x1F;
+    if (!imm && amount == 0 && type != 0)
+        return false;
+    const bool logical = (0xF303u >> opcode) & 1;
+    auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
+    const size_t fN = offsetof(ArmCpu, N), fZ = offsetof(ArmCpu, Z), fC = offsetof(ArmCpu, C),
+                 fV = offsetof(ArmCpu, V);
+    auto setcc = [&](uint8_t cc, size_t field) {
+        e.bytes({0x0F, cc});
+        e.rbxField(0, field);
+    };
+    constexpr uint8_t SETO = 0x90, SETC = 0x92, SETNC = 0x93, SETE = 0x94, SETS = 0x98;
+
+    // ecx = the second operand
+    if (imm) {
+        const unsigned rot = (w >> 7) & 0x1E;
+        const uint32_t val = std::rotr(w & 0xFF, int(rot));
+        e.byte(0xB9);  // mov ecx, imm32
+        e.u32(val);
+        if (S && logical && rot) {
+            e.byte(0xC6);  // mov byte C, imm8
+            e.rbxField(0, fC);
+            e.byte(uint8_t(val >> 31));
+        }
+    } else {
+        e.byte(0x8B);  // mov ecx, Rm
+        e.rbxField(ECX, reg(rm));
+        if (amount) {
+            static constexpr uint8_t ext[4] = {4, 5, 7, 1};  // SHL, SHR, SAR, ROR
+            e.bytes({0xC1, uint8_t(0xC0 | ext[type] << 3 | ECX), uint8_t(amount)});
+            if (S && logical)
+                setcc(SETC, fC);
+        }
+    }
+    if (!single) {
+        e.byte(0x8B);  // mov eax, Rn
+        e.rbxField(EAX, reg(rn));
+    }
+    // The operation, the result in `res`; x86 op r/m32 (dst), r32 (src).
+    auto op = [&](uint8_t opc, uint8_t dst, uint8_t src) { e.bytes({opc, uint8_t(0xC0 | src << 3 | dst)}); };
+    constexpr uint8_t AND = 0x21, OR = 0x09, XOR = 0x31, ADD = 0x01, SUB = 0x29, TEST = 0x85, CMP = 0x39;
+    uint8_t res = EAX;
+    bool flagsSet = true;  // SF and ZF already those of the result
+    switch (opcode) {
+    case 0x0: op(AND, EAX, ECX); break;
+    case 0x1: op(XOR, EAX, ECX); break;
+    case 0x2: op(SUB, EAX, ECX); break;
+    case 0x3: op(SUB, ECX, EAX), res = ECX; break;
+    case 0x4: op(ADD, EAX, ECX); break;
+    case 0x8: op(TEST, EAX, ECX); break;
+    case 0x9: op(XOR, EAX, ECX); break;
+    case 0xA: op(CMP, EAX, ECX); break;
+    case 0xB: op(ADD, EAX, ECX); break;
+    case 0xC: op(OR, EAX, ECX); break;
+    case 0xD: res = ECX, flagsSet = false; break;
+    case 0xE: e.bytes({0xF7, 0xD1}), op(AND, EAX, ECX); break;  // not ecx
+    default: e.bytes({0xF7, 0xD1}), res = ECX, flagsSet = false; break;  // MVN: not ecx
+    }
+    if (S) {
+        if (!flagsSet)
+            op(TEST, res, res);
+        setcc(SETS, fN);
+        setcc(SETE, fZ);
+        if (!logical) {
+            const bool sub = opcode == 0x2 || opcode == 0x3 || opcode == 0xA;
+            setcc(sub ? SETNC : SETC, fC);
+            setcc(SETO, fV);
+        }
+    }
+    if (!compare) {
+        e.byte(0x89);  // mov Rd, res
+        e.rbxField(res, reg(rd));
+    }
+    return true;
+}
+
 namespace {
 
 // One instruction of a block as decoded for its state.
@@ -422,12 +534,14 @@ struct JitInstr {
     uint32_t handlerWord;
     uint32_t bits;
     JitKind kind;
+    bool armWord;  // handlerWord is the ARM word it runs as (jitEmitNative)
 };
 
 struct JitExit {
     uint8_t* jump;  // the jump's end, to patch
     unsigned i;     // the instruction it leaves at
     bool mismatch;  // before the instruction (its word differs), else after it
+    bool stale;     // before it, the PC and curInstrPC are not yet stored
 };
 
 }  // namespace
@@ -438,11 +552,20 @@ static JitInstr jitDecode(const uint8_t* host, bool thumb, uint32_t privileged)
         uint16_t half;
         memcpy(&half, host, 2);
         const ArmThumbDecoded d = cpuPrvThumbDecode(half);
-        return {half, d.handler, d.word, d.bits | privileged, jitThumbKind(half)};
+        return {half, d.handler, d.word, d.bits | privileged, jitThumbKind(half),
+                thumbOps[half].kind <= ThumbKind::ArmPcRel};
     }
     uint32_t word;
     memcpy(&word, host, 4);
-    return {word, cpuPrvArmDecodeWord(word), word, ArmStep::make(false, privileged, false).bits, jitArmKind(word)};
+    return {word, cpuPrvArmDecodeWord(word), word, ArmStep::make(false, privileged, false).bits, jitArmKind(word),
+            true};
+}
+
+// The PC and curInstrPC as the instruction at `ipc` leaves them.
+static void jitEmitStorePC(JitEmit& e, uint32_t ipc, uint32_t step)
+{
+    e.storeField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, ipc + step);
+    e.storeField(offsetof(ArmCpu, curInstrPC), ipc);
 }
 
 // A word that differs before instruction i: the block leaves with runLeft
@@ -490,29 +613,38 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
     unsigned nExits = 0;
     unsigned n = 0;
     JitKind last = JitKind::Plain;
+    // The last instruction ran as host code of its own, which stores
+    // neither the PC nor curInstrPC: whatever follows it does.
+    bool stale = false;
     while (n < avail && n < JIT_MAX_INSTRS && last != JitKind::Ends) {
         const JitInstr in = jitDecode(host + n * step, thumb, cpu->privileged);
         const uint32_t ipc = pc + n * step, next = ipc + step;
         e.cmpInstr(n * step, in.word, thumb);
-        exits[nExits++] = {e.jcc(JNE), n, true};
+        exits[nExits++] = {e.jcc(JNE), n, true, stale};
+        last = in.kind;
+        n++;
+        if (in.kind == JitKind::Plain && in.armWord && jitEmitNative(e, in.handlerWord)) {
+            stale = true;
+            continue;
+        }
+        stale = false;
         e.storeField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, next);
         e.storeField(offsetof(ArmCpu, curInstrPC), ipc);
+        const unsigned i = n - 1;
         if (in.kind != JitKind::Plain) {
-            e.runLeftAt(n);
+            e.runLeftAt(i);
             e.storeRunLeft();
         }
         e.callHandler(in.handler, in.handlerWord, in.bits);
         if (in.kind == JitKind::Access) {
             e.cmpField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, next);
-            exits[nExits++] = {e.jcc(JNE), n, false};
+            exits[nExits++] = {e.jcc(JNE), i, false, false};
             e.cmpField(offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, len), 0);
-            exits[nExits++] = {e.jcc(JE), n, false};
-            e.runLeftAt(n);
+            exits[nExits++] = {e.jcc(JE), i, false, false};
+            e.runLeftAt(i);
             e.cmpRunLeft();
-            exits[nExits++] = {e.jcc(JNE), n, false};
+            exits[nExits++] = {e.jcc(JNE), i, false, false};
         }
-        last = in.kind;
-        n++;
     }
     // The end: runLeft as during the last instruction (an Ends handler has
     // left it as it wants it), then the dispatcher.
@@ -520,6 +652,8 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
         e.runLeftAt(n - 1);
         e.storeRunLeft();
     }
+    if (stale)
+        jitEmitStorePC(e, pc + (n - 1) * step, step);
     e.jmpTo(jit->dispatch);
     for (unsigned x = 0; x < nExits; x++) {
         const JitExit& ex = exits[x];
@@ -530,6 +664,8 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
             continue;
         }
         JitEmit::patch(ex.jump, e.p);
+        if (ex.stale)
+            jitEmitStorePC(e, pc + (ex.i - 1) * step, step);
         jitEmitMismatch(e, jit, ex.i, b);
     }
     jit->used += size_t(e.p - start);
