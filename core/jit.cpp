@@ -47,7 +47,7 @@ constexpr size_t JIT_CODE_SIZE = size_t(4) << 20;
 constexpr unsigned JIT_BLOCKS = 4096;  // the block map's entries, by PC / 2
 constexpr unsigned JIT_MAX_INSTRS = 48;
 // Room for the longest block: each instruction's code and its exit stubs.
-constexpr size_t JIT_INSTR_BYTES_MAX = 256;
+constexpr size_t JIT_INSTR_BYTES_MAX = 384;
 constexpr size_t JIT_BLOCK_BYTES_MAX = JIT_MAX_INSTRS * JIT_INSTR_BYTES_MAX;
 
 // The way into the code (jitEmitEntry): (cpu, host bytes of the block's
@@ -525,6 +525,117 @@ static bool jitEmitNative(JitEmit& e, uint32_t w)
     return true;
 }
 
+// Loads and stores of a word, byte or halfword (LDR, STR, LDRB, STRB, LDRH,
+// STRH, LDRSB, LDRSH), condition AL, with an immediate offset or a register
+// offset shifted left by an immediate, offset, pre-indexed or post-indexed
+// (not the user-mode forms LDRT and friends, not r15 as Rd or as the offset
+// register, no writeback into the loaded register): the direct-access
+// cache's hit inline, exactly cpuPrvDirectHit's test (the entry of the
+// block's privilege for the address's 1 KB block, its key the generation
+// with the block address and the low bits of a misaligned address, which
+// never match), then the access in host memory; everything else (a miss,
+// a misaligned address, a device, a fault) calls the handler. A hit cannot
+// fault, touch a device or change anything pending, so nothing need be
+// tested after it; a store into the block's own code ahead is seen by the
+// word tests. r15 as the base reads as the handler reads it (`pcReads`).
+// Emits the hit; returns the jump to patch to the miss's handler call, or
+// null, having emitted nothing, for a form it does not take.
+static uint8_t* jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint32_t half)
+{
+    const unsigned group = (w >> 24) & 0xF;
+    const unsigned rn = (w >> 16) & 0xF, rd = (w >> 12) & 0xF, rm = w & 0xF;
+    const bool P = (w >> 24) & 1, U = (w >> 23) & 1, W = (w >> 21) & 1, L = (w >> 20) & 1;
+    enum Size { Word, Byte, Half, SByte, SHalf } size;
+    bool regOffset;
+    uint32_t imm = 0;
+    unsigned shift = 0;
+    if (w >> 28 != 0xE || rd == REG_NO_PC || (!P && W))
+        return nullptr;
+    if (group >= 0x4 && group <= 0x7) {
+        regOffset = group >= 0x6;
+        if (regOffset && (w & 0x70))  // a shift other than LSL, or undefined
+            return nullptr;
+        size = (w >> 22) & 1 ? Byte : Word;
+        imm = w & 0xFFF;
+        shift = (w >> 7) & 0x1F;
+    } else if (group <= 0x1 && (w & 0x90) == 0x90 && (w & 0x60)) {
+        const unsigned sh = (w >> 5) & 3;
+        if (!L && sh != 1)  // LDRD, STRD
+            return nullptr;
+        regOffset = !((w >> 22) & 1);
+        if (regOffset && (w & 0xF00))
+            return nullptr;
+        size = sh == 1 ? Half : sh == 2 ? SByte : SHalf;
+        imm = (w >> 4 & 0xF0) | (w & 0xF);
+    } else
+        return nullptr;
+    const bool writeback = !P || W;
+    if ((regOffset && rm == REG_NO_PC) || (writeback && (rn == REG_NO_PC || rn == rd)))
+        return nullptr;
+    const uint32_t bytes = size == Word ? 4 : size == Half || size == SHalf ? 2 : 1;
+    auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
+    constexpr uint8_t ESI = 6;
+
+    // eax = the base, esi = the base with the offset applied
+    if (rn == REG_NO_PC) {
+        e.byte(0xB8);
+        e.u32(pcReads);
+    } else {
+        e.byte(0x8B);
+        e.rbxField(EAX, reg(rn));
+    }
+    if (regOffset) {
+        e.byte(0x8B);  // mov ecx, Rm
+        e.rbxField(ECX, reg(rm));
+        if (shift)
+            e.bytes({0xC1, 0xE1, uint8_t(shift)});  // shl ecx, n
+        e.bytes({0x89, 0xC6});                      // mov esi, eax
+        e.bytes({uint8_t(U ? 0x01 : 0x29), 0xCE});  // add/sub esi, ecx
+    } else {
+        e.bytes({0x8D, 0xB0});  // lea esi, [rax + disp32]
+        e.u32(U ? imm : uint32_t(-int32_t(imm)));
+    }
+    // edi = the address; the entry's offset from rbx in rcx
+    e.bytes({0x89, uint8_t(P ? 0xF7 : 0xC7)});  // mov edi, esi / eax
+    e.bytes({0x89, 0xF9, 0xC1, 0xE9, 0x0A});    // mov ecx, edi; shr ecx, 10
+    e.bytes({0x81, 0xE1});                      // and ecx, imm32
+    e.u32(CPU_DIRECT_ENTRIES - 1);
+    e.bytes({0xC1, 0xE1, 0x04});  // shl ecx, 4
+    e.bytes({0x89, 0xFA, 0x81, 0xE2});  // mov edx, edi; and edx, imm32
+    e.u32(~(MEM_DIRECT_BLOCK - 1) | (bytes - 1));
+    e.bytes({0x48, 0x0B, 0x93});  // or rdx, directKeyGen
+    e.u32(uint32_t(offsetof(ArmCpu, directKeyGen)));
+    const size_t entry = offsetof(ArmCpu, direct) +
+                         ((L ? CPU_DIRECT_READ : CPU_DIRECT_WRITE) * 2 * CPU_DIRECT_ENTRIES + half) *
+                             sizeof(ArmCpuDirect);
+    e.bytes({0x48, 0x3B, 0x94, 0x0B});  // cmp rdx, [rbx + rcx + key]
+    e.u32(uint32_t(entry + offsetof(ArmCpuDirect, key)));
+    uint8_t* miss = e.jcc(JNE);
+    e.bytes({0x48, 0x8B, 0x94, 0x0B});  // mov rdx, [rbx + rcx + host]
+    e.u32(uint32_t(entry + offsetof(ArmCpuDirect, host)));
+    e.bytes({0x81, 0xE7});  // and edi, imm32: the offset in the block
+    e.u32(MEM_DIRECT_BLOCK - 1);
+    if (L) {
+        static constexpr uint8_t load[5][2] = {{0x00, 0x8B}, {0x0F, 0xB6}, {0x0F, 0xB7}, {0x0F, 0xBE}, {0x0F, 0xBF}};
+        if (load[size][0])
+            e.byte(load[size][0]);
+        e.bytes({load[size][1], 0x0C, 0x3A});  // ecx = [rdx + rdi]
+        e.byte(0x89);                          // mov Rd, ecx
+        e.rbxField(ECX, reg(rd));
+    } else {
+        e.byte(0x8B);  // mov ecx, Rd
+        e.rbxField(ECX, reg(rd));
+        if (size == Half)
+            e.byte(0x66);
+        e.bytes({uint8_t(size == Byte ? 0x88 : 0x89), 0x0C, 0x3A});  // [rdx + rdi] = ecx
+    }
+    if (writeback) {
+        e.byte(0x89);  // mov Rn, esi
+        e.rbxField(ESI, reg(rn));
+    }
+    return miss;
+}
+
 namespace {
 
 // One instruction of a block as decoded for its state.
@@ -590,6 +701,16 @@ static void jitEmitMismatch(JitEmit& e, const ArmJit* jit, unsigned i, const Jit
     e.jmpTo(jit->leave);
 }
 
+// What r15 reads as for an instruction at `ipc` run with step bits `bits`
+// (cpuPrvGetReg).
+static uint32_t jitPcReads(uint32_t ipc, uint32_t bits)
+{
+    const ArmStep st{bits};
+    if (!st.wasT())
+        return ipc + 8;
+    return st.specialPC() ? (ipc + 4) & ~3u : ipc + 4;
+}
+
 // Translates the block at `pc` (window offset `offset`) into its map entry
 // `b`; false where none can be made.
 static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t pc, uint32_t offset,
@@ -627,7 +748,17 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
             stale = true;
             continue;
         }
-        stale = false;
+        uint8_t* miss = in.kind == JitKind::Access && in.armWord
+                            ? jitEmitTransfer(e, in.handlerWord, jitPcReads(ipc, in.bits), cpu->privileged)
+                            : nullptr;
+        uint8_t* hit = nullptr;
+        if (miss) {
+            hit = e.jmp();
+            JitEmit::patch(miss, e.p);
+        }
+        // A handler's call; after a transfer's hit, the PC and curInstrPC
+        // are stale as after any instruction of its own.
+        stale = miss;
         e.storeField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, next);
         e.storeField(offsetof(ArmCpu, curInstrPC), ipc);
         const unsigned i = n - 1;
@@ -645,10 +776,13 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
             e.cmpRunLeft();
             exits[nExits++] = {e.jcc(JNE), i, false, false};
         }
+        if (hit)
+            JitEmit::patch(hit, e.p);
     }
     // The end: runLeft as during the last instruction (an Ends handler has
-    // left it as it wants it), then the dispatcher.
-    if (last == JitKind::Plain) {
+    // left it as it wants it, and so has an Access handler; a transfer's
+    // hit has not stored it), then the dispatcher.
+    if (last != JitKind::Ends) {
         e.runLeftAt(n - 1);
         e.storeRunLeft();
     }
