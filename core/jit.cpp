@@ -525,6 +525,67 @@ static bool jitEmitNative(JitEmit& e, uint32_t w)
     return true;
 }
 
+// MUL, MLA, UMULL, UMLAL, SMULL and SMLAL, condition AL, naming no r15
+// (jitArmKind): register-only, so like data processing above they need
+// nothing stored or tested. The host's IMUL, MUL and one-operand IMUL give
+// the low word and the 64-bit products; with S, N and Z come from the
+// result (the 64-bit one's bit 63 and all its bits), C and V unchanged. A
+// long multiply with RdLo = RdHi leaves the high word, as the handler's
+// stores in that order do. MUL with bits 15-12 set is left to the handler,
+// which makes it undefined.
+static bool jitEmitMultiply(JitEmit& e, uint32_t w)
+{
+    if ((w & 0x0F0000F0) != 0x00000090 || w >> 28 != 0xE)
+        return false;
+    const unsigned op = (w >> 21) & 7, rdHi = (w >> 16) & 0xF, rdLo = (w >> 12) & 0xF;
+    const unsigned rs = (w >> 8) & 0xF, rm = w & 0xF;
+    const bool S = (w >> 20) & 1;
+    if (op == 2 || op == 3 || (op == 0 && rdLo))
+        return false;
+    auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
+    auto setcc = [&](uint8_t cc, size_t field) {
+        e.bytes({0x0F, cc});
+        e.rbxField(0, field);
+    };
+    e.byte(0x8B);  // mov eax, Rm
+    e.rbxField(EAX, reg(rm));
+    if (op < 2) {
+        e.bytes({0x0F, 0xAF});  // imul eax, Rs
+        e.rbxField(EAX, reg(rs));
+        if (op == 1) {
+            e.byte(0x03);  // add eax, Rn
+            e.rbxField(EAX, reg(rdLo));
+        }
+        e.byte(0x89);  // mov Rd, eax
+        e.rbxField(EAX, reg(rdHi));
+        if (S) {
+            e.bytes({0x85, 0xC0});  // test eax, eax
+            setcc(0x98, offsetof(ArmCpu, N));
+            setcc(0x94, offsetof(ArmCpu, Z));
+        }
+        return true;
+    }
+    e.byte(0xF7);  // mul / imul Rs: edx:eax = eax * Rs
+    e.rbxField(op & 2 ? 5 : 4, reg(rs));
+    if (op & 1) {
+        e.byte(0x03);  // add eax, RdLo
+        e.rbxField(EAX, reg(rdLo));
+        e.byte(0x13);  // adc edx, RdHi
+        e.rbxField(EDX, reg(rdHi));
+    }
+    e.byte(0x89);  // mov RdLo, eax
+    e.rbxField(EAX, reg(rdLo));
+    e.byte(0x89);  // mov RdHi, edx
+    e.rbxField(EDX, reg(rdHi));
+    if (S) {
+        e.bytes({0x85, 0xD2});  // test edx, edx
+        setcc(0x98, offsetof(ArmCpu, N));
+        e.bytes({0x09, 0xC2});  // or edx, eax
+        setcc(0x94, offsetof(ArmCpu, Z));
+    }
+    return true;
+}
+
 // Loads and stores of a word, byte or halfword (LDR, STR, LDRB, STRB, LDRH,
 // STRH, LDRSB, LDRSH), condition AL, with an immediate offset or a register
 // offset shifted left by an immediate, offset, pre-indexed or post-indexed
@@ -744,7 +805,8 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
         exits[nExits++] = {e.jcc(JNE), n, true, stale};
         last = in.kind;
         n++;
-        if (in.kind == JitKind::Plain && in.armWord && jitEmitNative(e, in.handlerWord)) {
+        if (in.kind == JitKind::Plain && in.armWord &&
+            (jitEmitNative(e, in.handlerWord) || jitEmitMultiply(e, in.handlerWord))) {
             stale = true;
             continue;
         }
