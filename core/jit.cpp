@@ -697,6 +697,120 @@ static uint8_t* jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint32
     return miss;
 }
 
+// The end of a block whose last instruction, the i-th, at `ipc`, goes on at
+// `dest`: the PC and curInstrPC as it leaves them and runLeft as during it,
+// then the block of `dest` entered straight from here where the dispatcher
+// would enter it now: dest's map entry (direct-mapped, so its address is
+// known here) holds a block of dest in this state, the run has as many
+// steps left after this one, and the window (the one the blocks run in, or
+// none) covers it. Otherwise the dispatcher takes over, everything it
+// reads stored.
+static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t ipc, unsigned i, uint32_t state)
+{
+    const size_t winPc = offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, pc);
+    const size_t winLen = offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, len);
+    const size_t winHost = offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, host);
+    e.storeField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, dest);
+    e.storeField(offsetof(ArmCpu, curInstrPC), ipc);
+    e.runLeftAt(i);
+    e.storeRunLeft();
+    e.bytes({0x48, 0xBE});  // mov rsi, imm64: the entry
+    e.u64(reinterpret_cast<uint64_t>(&jit->map[(dest >> 1) & (JIT_BLOCKS - 1)]));
+    e.bytes({0x81, 0x3E});  // cmp [rsi].pc, imm32
+    e.u32(dest);
+    e.jccTo(JNE, jit->dispatch);
+    e.bytes({0x81, 0x7E, uint8_t(offsetof(JitBlock, state))});  // cmp [rsi].state, imm32
+    e.u32(state);
+    e.jccTo(JNE, jit->dispatch);
+    e.bytes({0x48, 0x8B, 0x7E, uint8_t(offsetof(JitBlock, code))});  // mov rdi, [rsi].code
+    e.bytes({0x48, 0x85, 0xFF});                                     // test rdi, rdi
+    e.jccTo(JE, jit->dispatch);
+    e.runLeftAt(i + 1);                                               // eax: runLeft after the loop's count
+    e.bytes({0x3B, 0x46, uint8_t(offsetof(JitBlock, count))});        // cmp eax, [rsi].count
+    e.jccTo(JB, jit->dispatch);
+    e.byte(0xBA);  // mov edx, dest
+    e.u32(dest);
+    e.byte(0x2B);  // sub edx, fetchWin.pc: the offset in the window
+    e.rbxField(EDX, winPc);
+    e.byte(0x8B);  // mov ecx, fetchWin.len
+    e.rbxField(ECX, winLen);
+    e.bytes({0x29, 0xD1});  // sub ecx, edx: the window's bytes from dest
+    e.jccTo(JB, jit->dispatch);
+    e.bytes({0x3B, 0x4E, uint8_t(offsetof(JitBlock, bytes))});  // cmp ecx, [rsi].bytes
+    e.jccTo(JB, jit->dispatch);
+    e.bytes({0x41, 0x89, 0xC5});  // mov r13d, eax
+    e.bytes({0x4C, 0x8B, 0xA3});  // mov r12, fetchWin.host
+    e.u32(uint32_t(winHost));
+    e.bytes({0x49, 0x01, 0xD4});  // add r12, rdx
+    e.bytes({0xFF, 0xE7});        // jmp rdi
+}
+
+// B and BL (ARM) and the Thumb B and conditional B (their ARM words): the
+// condition tested on the flags, then on either way the PC, curInstrPC and
+// (BL taken) the link register stored, and the next block entered straight
+// from here (jitEmitLink). A branch touches nothing else, so nothing need
+// be tested after it.
+static bool jitEmitBranch(JitEmit& e, const ArmJit* jit, uint32_t w, uint32_t ipc, uint32_t next,
+                          uint32_t pcReads, bool thumb, unsigned i, uint32_t state)
+{
+    const unsigned cond = w >> 28, group = (w >> 24) & 0xF;
+    if (cond == 0xF || (group != 0xA && group != 0xB) || (thumb && group == 0xB))
+        return false;
+    const uint32_t target = pcReads + (uint32_t(int32_t(w << 8) >> 8) << (thumb ? 1 : 2));
+    // The test of the condition: a jump taken when it holds.
+    const size_t fN = offsetof(ArmCpu, N), fZ = offsetof(ArmCpu, Z), fC = offsetof(ArmCpu, C),
+                 fV = offsetof(ArmCpu, V);
+    uint8_t* taken = nullptr;
+    auto flagSet = [&](size_t f, bool set) {
+        e.byte(0x80);  // cmp byte [rbx + f], 0
+        e.rbxField(7, f);
+        e.byte(0);
+        taken = e.jcc(set ? JNE : JE);
+    };
+    auto twoFlags = [&](uint8_t opc, size_t a, size_t b) {
+        e.byte(0x8A);  // mov al, [a]
+        e.rbxField(EAX, a);
+        e.byte(opc);  // cmp / xor al, [b]
+        e.rbxField(EAX, b);
+    };
+    switch (cond) {
+    case 0x0: flagSet(fZ, true); break;
+    case 0x1: flagSet(fZ, false); break;
+    case 0x2: flagSet(fC, true); break;
+    case 0x3: flagSet(fC, false); break;
+    case 0x4: flagSet(fN, true); break;
+    case 0x5: flagSet(fN, false); break;
+    case 0x6: flagSet(fV, true); break;
+    case 0x7: flagSet(fV, false); break;
+    case 0x8:  // C && !Z: C > Z
+    case 0x9:
+        twoFlags(0x3A, fC, fZ);
+        taken = e.jcc(cond == 0x8 ? 0x87 : 0x86);  // ja / jbe
+        break;
+    case 0xA:  // N == V
+    case 0xB:
+        twoFlags(0x3A, fN, fV);
+        taken = e.jcc(cond == 0xA ? JE : JNE);
+        break;
+    case 0xC:  // !Z && N == V: (N ^ V) | Z is 0
+    case 0xD:
+        twoFlags(0x32, fN, fV);
+        e.byte(0x0A);  // or al, Z
+        e.rbxField(EAX, fZ);
+        taken = e.jcc(cond == 0xC ? JE : JNE);
+        break;
+    default: break;
+    }
+    if (taken) {
+        jitEmitLink(e, jit, next, ipc, i, state);
+        JitEmit::patch(taken, e.p);
+    }
+    if (group == 0xB)
+        e.storeField(offsetof(ArmCpu, regs) + REG_NO_LR * 4, next);
+    jitEmitLink(e, jit, target, ipc, i, state);
+    return true;
+}
+
 namespace {
 
 // One instruction of a block as decoded for its state.
@@ -798,6 +912,8 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
     // The last instruction ran as host code of its own, which stores
     // neither the PC nor curInstrPC: whatever follows it does.
     bool stale = false;
+    // The block ended in a branch that goes on by itself (jitEmitBranch).
+    bool linked = false;
     while (n < avail && n < JIT_MAX_INSTRS && last != JitKind::Ends) {
         const JitInstr in = jitDecode(host + n * step, thumb, cpu->privileged);
         const uint32_t ipc = pc + n * step, next = ipc + step;
@@ -809,6 +925,11 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
             (jitEmitNative(e, in.handlerWord) || jitEmitMultiply(e, in.handlerWord))) {
             stale = true;
             continue;
+        }
+        if (in.kind == JitKind::Ends && in.armWord &&
+            jitEmitBranch(e, jit, in.handlerWord, ipc, next, jitPcReads(ipc, in.bits), thumb, n - 1, state)) {
+            linked = true;
+            break;
         }
         uint8_t* miss = in.kind == JitKind::Access && in.armWord
                             ? jitEmitTransfer(e, in.handlerWord, jitPcReads(ipc, in.bits), cpu->privileged)
@@ -844,13 +965,15 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
     // The end: runLeft as during the last instruction (an Ends handler has
     // left it as it wants it, and so has an Access handler; a transfer's
     // hit has not stored it), then the dispatcher.
-    if (last != JitKind::Ends) {
-        e.runLeftAt(n - 1);
-        e.storeRunLeft();
+    if (!linked) {
+        if (last != JitKind::Ends) {
+            e.runLeftAt(n - 1);
+            e.storeRunLeft();
+        }
+        if (stale)
+            jitEmitStorePC(e, pc + (n - 1) * step, step);
+        e.jmpTo(jit->dispatch);
     }
-    if (stale)
-        jitEmitStorePC(e, pc + (n - 1) * step, step);
-    e.jmpTo(jit->dispatch);
     for (unsigned x = 0; x < nExits; x++) {
         const JitExit& ex = exits[x];
         if (!ex.mismatch) {

@@ -226,8 +226,9 @@ TEST(CpuRunBench, BenchmarkGuestEndsAsInSingleSteps)
                 if (!inRuns)
                     m.run(20000000);
                 else
-                    while (cpuRun(m.cpu, 1024) && m.cpu->regs[15] != m.cpu->curInstrPC) {
-                    }
+                    for (uint64_t steps = cpuRun(m.cpu, 1024);
+                         steps < 20000000 && m.cpu->regs[15] != m.cpu->curInstrPC;)
+                        steps += cpuRun(m.cpu, 1024);
             });
             std::vector<uint32_t>& s = state[inRuns];
             for (unsigned r = 0; r <= 16; r++)
