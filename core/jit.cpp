@@ -745,6 +745,50 @@ static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t i
     e.bytes({0xFF, 0xE7});        // jmp rdi
 }
 
+// A test of condition `cond` (not AL or NV) on the flags: returns the jump,
+// to be patched, that is taken when it holds. The conditions come in pairs,
+// cond ^ 1 the opposite of cond.
+static uint8_t* jitEmitCondHolds(JitEmit& e, unsigned cond)
+{
+    const size_t fN = offsetof(ArmCpu, N), fZ = offsetof(ArmCpu, Z), fC = offsetof(ArmCpu, C),
+                 fV = offsetof(ArmCpu, V);
+    auto flagSet = [&](size_t f, bool set) {
+        e.byte(0x80);  // cmp byte [rbx + f], 0
+        e.rbxField(7, f);
+        e.byte(0);
+        return e.jcc(set ? JNE : JE);
+    };
+    auto twoFlags = [&](uint8_t opc, size_t a, size_t b) {
+        e.byte(0x8A);  // mov al, [a]
+        e.rbxField(EAX, a);
+        e.byte(opc);  // cmp / xor al, [b]
+        e.rbxField(EAX, b);
+    };
+    switch (cond) {
+    case 0x0: return flagSet(fZ, true);
+    case 0x1: return flagSet(fZ, false);
+    case 0x2: return flagSet(fC, true);
+    case 0x3: return flagSet(fC, false);
+    case 0x4: return flagSet(fN, true);
+    case 0x5: return flagSet(fN, false);
+    case 0x6: return flagSet(fV, true);
+    case 0x7: return flagSet(fV, false);
+    case 0x8:  // C && !Z: C > Z
+    case 0x9:
+        twoFlags(0x3A, fC, fZ);
+        return e.jcc(cond == 0x8 ? 0x87 : 0x86);  // ja / jbe
+    case 0xA:  // N == V
+    case 0xB:
+        twoFlags(0x3A, fN, fV);
+        return e.jcc(cond == 0xA ? JE : JNE);
+    default:  // 0xC, 0xD: !Z && N == V: (N ^ V) | Z is 0
+        twoFlags(0x32, fN, fV);
+        e.byte(0x0A);  // or al, Z
+        e.rbxField(EAX, fZ);
+        return e.jcc(cond == 0xC ? JE : JNE);
+    }
+}
+
 // B and BL (ARM) and the Thumb B and conditional B (their ARM words): the
 // condition tested on the flags, then on either way the PC, curInstrPC and
 // (BL taken) the link register stored, and the next block entered straight
@@ -757,51 +801,8 @@ static bool jitEmitBranch(JitEmit& e, const ArmJit* jit, uint32_t w, uint32_t ip
     if (cond == 0xF || (group != 0xA && group != 0xB) || (thumb && group == 0xB))
         return false;
     const uint32_t target = pcReads + (uint32_t(int32_t(w << 8) >> 8) << (thumb ? 1 : 2));
-    // The test of the condition: a jump taken when it holds.
-    const size_t fN = offsetof(ArmCpu, N), fZ = offsetof(ArmCpu, Z), fC = offsetof(ArmCpu, C),
-                 fV = offsetof(ArmCpu, V);
-    uint8_t* taken = nullptr;
-    auto flagSet = [&](size_t f, bool set) {
-        e.byte(0x80);  // cmp byte [rbx + f], 0
-        e.rbxField(7, f);
-        e.byte(0);
-        taken = e.jcc(set ? JNE : JE);
-    };
-    auto twoFlags = [&](uint8_t opc, size_t a, size_t b) {
-        e.byte(0x8A);  // mov al, [a]
-        e.rbxField(EAX, a);
-        e.byte(opc);  // cmp / xor al, [b]
-        e.rbxField(EAX, b);
-    };
-    switch (cond) {
-    case 0x0: flagSet(fZ, true); break;
-    case 0x1: flagSet(fZ, false); break;
-    case 0x2: flagSet(fC, true); break;
-    case 0x3: flagSet(fC, false); break;
-    case 0x4: flagSet(fN, true); break;
-    case 0x5: flagSet(fN, false); break;
-    case 0x6: flagSet(fV, true); break;
-    case 0x7: flagSet(fV, false); break;
-    case 0x8:  // C && !Z: C > Z
-    case 0x9:
-        twoFlags(0x3A, fC, fZ);
-        taken = e.jcc(cond == 0x8 ? 0x87 : 0x86);  // ja / jbe
-        break;
-    case 0xA:  // N == V
-    case 0xB:
-        twoFlags(0x3A, fN, fV);
-        taken = e.jcc(cond == 0xA ? JE : JNE);
-        break;
-    case 0xC:  // !Z && N == V: (N ^ V) | Z is 0
-    case 0xD:
-        twoFlags(0x32, fN, fV);
-        e.byte(0x0A);  // or al, Z
-        e.rbxField(EAX, fZ);
-        taken = e.jcc(cond == 0xC ? JE : JNE);
-        break;
-    default: break;
-    }
-    if (taken) {
+    uint8_t* taken = cond != 0xE ? jitEmitCondHolds(e, cond) : nullptr;
+    if (cond != 0xE) {
         jitEmitLink(e, jit, next, ipc, i, state);
         JitEmit::patch(taken, e.p);
     }
@@ -921,8 +922,14 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
         exits[nExits++] = {e.jcc(JNE), n, true, stale};
         last = in.kind;
         n++;
-        if (in.kind == JitKind::Plain && in.armWord &&
-            (jitEmitNative(e, in.handlerWord) || jitEmitMultiply(e, in.handlerWord))) {
+        // A conditional form of its own: skipped where the condition fails.
+        const unsigned cond = in.handlerWord >> 28;
+        uint8_t* const at = e.p;
+        uint8_t* skip = in.armWord && in.kind != JitKind::Ends && cond < 0xE ? jitEmitCondHolds(e, cond ^ 1) : nullptr;
+        const uint32_t word = skip ? (in.handlerWord & 0x0FFFFFFF) | 0xE0000000 : in.handlerWord;
+        if (in.kind == JitKind::Plain && in.armWord && (jitEmitNative(e, word) || jitEmitMultiply(e, word))) {
+            if (skip)
+                JitEmit::patch(skip, e.p);
             stale = true;
             continue;
         }
@@ -932,8 +939,13 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
             break;
         }
         uint8_t* miss = in.kind == JitKind::Access && in.armWord
-                            ? jitEmitTransfer(e, in.handlerWord, jitPcReads(ipc, in.bits), cpu->privileged)
+                            ? jitEmitTransfer(e, word, jitPcReads(ipc, in.bits), cpu->privileged)
                             : nullptr;
+        if (skip && !miss) {
+            // Not a form of its own after all: the handler tests the condition.
+            e.p = at;
+            skip = nullptr;
+        }
         uint8_t* hit = nullptr;
         if (miss) {
             hit = e.jmp();
@@ -961,6 +973,8 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
         }
         if (hit)
             JitEmit::patch(hit, e.p);
+        if (skip)
+            JitEmit::patch(skip, e.p);
     }
     // The end: runLeft as during the last instruction (an Ends handler has
     // left it as it wants it, and so has an Access handler; a transfer's
