@@ -47,7 +47,7 @@ constexpr size_t JIT_CODE_SIZE = size_t(4) << 20;
 constexpr unsigned JIT_BLOCKS = 4096;  // the block map's entries, by PC / 2
 constexpr unsigned JIT_MAX_INSTRS = 48;
 // Room for the longest block: each instruction's code and its exit stubs.
-constexpr size_t JIT_INSTR_BYTES_MAX = 384;
+constexpr size_t JIT_INSTR_BYTES_MAX = 512;
 constexpr size_t JIT_BLOCK_BYTES_MAX = JIT_MAX_INSTRS * JIT_INSTR_BYTES_MAX;
 
 // The way into the code (jitEmitEntry): (cpu, host bytes of the block's
@@ -586,6 +586,37 @@ static bool jitEmitMultiply(JitEmit& e, uint32_t w)
     return true;
 }
 
+// The jumps a form of its own takes where its handler must run instead
+// (patched to the handler's call); none: the form is not taken.
+using JitMisses = std::array<uint8_t*, 2>;
+
+// The direct-access cache's hit for an access of `bytes` at the address in
+// edi (cpuPrvDirectHit): leaves the host address of its 1 KB block in rdx
+// and the offset in it in edi; returns the jump, to be patched, taken on a
+// miss. Uses ecx.
+static uint8_t* jitEmitDirectHit(JitEmit& e, bool write, uint32_t half, uint32_t bytes)
+{
+    e.bytes({0x89, 0xF9, 0xC1, 0xE9, 0x0A});  // mov ecx, edi; shr ecx, 10
+    e.bytes({0x81, 0xE1});                    // and ecx, imm32
+    e.u32(CPU_DIRECT_ENTRIES - 1);
+    e.bytes({0xC1, 0xE1, 0x04});        // shl ecx, 4: the entry's offset
+    e.bytes({0x89, 0xFA, 0x81, 0xE2});  // mov edx, edi; and edx, imm32
+    e.u32(~(MEM_DIRECT_BLOCK - 1) | (bytes - 1));
+    e.bytes({0x48, 0x0B, 0x93});  // or rdx, directKeyGen
+    e.u32(uint32_t(offsetof(ArmCpu, directKeyGen)));
+    const size_t entry = offsetof(ArmCpu, direct) +
+                         ((write ? CPU_DIRECT_WRITE : CPU_DIRECT_READ) * 2 * CPU_DIRECT_ENTRIES + half) *
+                             sizeof(ArmCpuDirect);
+    e.bytes({0x48, 0x3B, 0x94, 0x0B});  // cmp rdx, [rbx + rcx + key]
+    e.u32(uint32_t(entry + offsetof(ArmCpuDirect, key)));
+    uint8_t* miss = e.jcc(JNE);
+    e.bytes({0x48, 0x8B, 0x94, 0x0B});  // mov rdx, [rbx + rcx + host]
+    e.u32(uint32_t(entry + offsetof(ArmCpuDirect, host)));
+    e.bytes({0x81, 0xE7});  // and edi, imm32: the offset in the block
+    e.u32(MEM_DIRECT_BLOCK - 1);
+    return miss;
+}
+
 // Loads and stores of a word, byte or halfword (LDR, STR, LDRB, STRB, LDRH,
 // STRH, LDRSB, LDRSH), condition AL, with an immediate offset or a register
 // offset shifted left by an immediate, offset, pre-indexed or post-indexed
@@ -599,9 +630,9 @@ static bool jitEmitMultiply(JitEmit& e, uint32_t w)
 // fault, touch a device or change anything pending, so nothing need be
 // tested after it; a store into the block's own code ahead is seen by the
 // word tests. r15 as the base reads as the handler reads it (`pcReads`).
-// Emits the hit; returns the jump to patch to the miss's handler call, or
-// null, having emitted nothing, for a form it does not take.
-static uint8_t* jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint32_t half)
+// Emits the hit and returns the misses, or none, having emitted nothing,
+// for a form it does not take.
+static JitMisses jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint32_t half)
 {
     const unsigned group = (w >> 24) & 0xF;
     const unsigned rn = (w >> 16) & 0xF, rd = (w >> 12) & 0xF, rm = w & 0xF;
@@ -611,28 +642,28 @@ static uint8_t* jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint32
     uint32_t imm = 0;
     unsigned shift = 0;
     if (w >> 28 != 0xE || rd == REG_NO_PC || (!P && W))
-        return nullptr;
+        return {};
     if (group >= 0x4 && group <= 0x7) {
         regOffset = group >= 0x6;
         if (regOffset && (w & 0x70))  // a shift other than LSL, or undefined
-            return nullptr;
+            return {};
         size = (w >> 22) & 1 ? Byte : Word;
         imm = w & 0xFFF;
         shift = (w >> 7) & 0x1F;
     } else if (group <= 0x1 && (w & 0x90) == 0x90 && (w & 0x60)) {
         const unsigned sh = (w >> 5) & 3;
         if (!L && sh != 1)  // LDRD, STRD
-            return nullptr;
+            return {};
         regOffset = !((w >> 22) & 1);
         if (regOffset && (w & 0xF00))
-            return nullptr;
+            return {};
         size = sh == 1 ? Half : sh == 2 ? SByte : SHalf;
         imm = (w >> 4 & 0xF0) | (w & 0xF);
     } else
-        return nullptr;
+        return {};
     const bool writeback = !P || W;
     if ((regOffset && rm == REG_NO_PC) || (writeback && (rn == REG_NO_PC || rn == rd)))
-        return nullptr;
+        return {};
     const uint32_t bytes = size == Word ? 4 : size == Half || size == SHalf ? 2 : 1;
     auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
     constexpr uint8_t ESI = 6;
@@ -656,26 +687,8 @@ static uint8_t* jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint32
         e.bytes({0x8D, 0xB0});  // lea esi, [rax + disp32]
         e.u32(U ? imm : uint32_t(-int32_t(imm)));
     }
-    // edi = the address; the entry's offset from rbx in rcx
-    e.bytes({0x89, uint8_t(P ? 0xF7 : 0xC7)});  // mov edi, esi / eax
-    e.bytes({0x89, 0xF9, 0xC1, 0xE9, 0x0A});    // mov ecx, edi; shr ecx, 10
-    e.bytes({0x81, 0xE1});                      // and ecx, imm32
-    e.u32(CPU_DIRECT_ENTRIES - 1);
-    e.bytes({0xC1, 0xE1, 0x04});  // shl ecx, 4
-    e.bytes({0x89, 0xFA, 0x81, 0xE2});  // mov edx, edi; and edx, imm32
-    e.u32(~(MEM_DIRECT_BLOCK - 1) | (bytes - 1));
-    e.bytes({0x48, 0x0B, 0x93});  // or rdx, directKeyGen
-    e.u32(uint32_t(offsetof(ArmCpu, directKeyGen)));
-    const size_t entry = offsetof(ArmCpu, direct) +
-                         ((L ? CPU_DIRECT_READ : CPU_DIRECT_WRITE) * 2 * CPU_DIRECT_ENTRIES + half) *
-                             sizeof(ArmCpuDirect);
-    e.bytes({0x48, 0x3B, 0x94, 0x0B});  // cmp rdx, [rbx + rcx + key]
-    e.u32(uint32_t(entry + offsetof(ArmCpuDirect, key)));
-    uint8_t* miss = e.jcc(JNE);
-    e.bytes({0x48, 0x8B, 0x94, 0x0B});  // mov rdx, [rbx + rcx + host]
-    e.u32(uint32_t(entry + offsetof(ArmCpuDirect, host)));
-    e.bytes({0x81, 0xE7});  // and edi, imm32: the offset in the block
-    e.u32(MEM_DIRECT_BLOCK - 1);
+    e.bytes({0x89, uint8_t(P ? 0xF7 : 0xC7)});  // mov edi, esi / eax: the address
+    const JitMisses miss{jitEmitDirectHit(e, !L, half, bytes)};
     if (L) {
         static constexpr uint8_t load[5][2] = {{0x00, 0x8B}, {0x0F, 0xB6}, {0x0F, 0xB7}, {0x0F, 0xBE}, {0x0F, 0xBF}};
         if (load[size][0])
@@ -743,6 +756,60 @@ static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t i
     e.u32(uint32_t(winHost));
     e.bytes({0x49, 0x01, 0xD4});  // add r12, rdx
     e.bytes({0xFF, 0xE7});        // jmp rdi
+}
+
+// LDM and STM without the S bit, r15 or the base in the list, condition
+// AL: where all the words lie in one 1 KB block whose entry in the
+// direct-access cache hits (the lowest address's, its key test refusing a
+// misaligned base, and the highest word in the same block), the words move
+// in host memory, the lowest register at the lowest address, and the base is
+// written back; the order the handler visits them in is not seen, since
+// none of these accesses can fault or reach a device. Otherwise the
+// handler runs.
+static JitMisses jitEmitBlockTransfer(JitEmit& e, uint32_t w, uint32_t half)
+{
+    const unsigned rn = (w >> 16) & 0xF, list = w & 0xFFFF;
+    const bool P = (w >> 24) & 1, U = (w >> 23) & 1, W = (w >> 21) & 1, L = (w >> 20) & 1;
+    if (w >> 28 != 0xE || ((w >> 24) & 0xE) != 0x8 || (w & (1u << 22)) || !list || (list & 0x8000) ||
+        ((list >> rn) & 1) || rn == REG_NO_PC)
+        return {};
+    const uint32_t span = 4 * uint32_t(std::popcount(list));
+    const int32_t start = U ? (P ? 4 : 0) : (P ? -int32_t(span) : 4 - int32_t(span));
+    auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
+    e.byte(0x8B);  // mov eax, Rn
+    e.rbxField(EAX, reg(rn));
+    e.bytes({0x8D, 0xB8});  // lea edi, [rax + start]: the lowest address
+    e.u32(uint32_t(start));
+    e.bytes({0x89, 0xF9, 0x81, 0xE1});  // mov ecx, edi; and ecx, imm32
+    e.u32(MEM_DIRECT_BLOCK - 1);
+    e.bytes({0x81, 0xF9});  // cmp ecx, imm32: the highest word still in the block
+    e.u32(MEM_DIRECT_BLOCK - span);
+    JitMisses miss{e.jcc(0x87)};  // ja
+    miss[1] = jitEmitDirectHit(e, !L, half, 4);
+    uint32_t off = 0;
+    for (unsigned r = 0; r < REG_NO_PC; r++) {
+        if (!((list >> r) & 1))
+            continue;
+        if (L) {
+            e.bytes({0x8B, 0x8C, 0x3A});  // mov ecx, [rdx + rdi + off]
+            e.u32(off);
+            e.byte(0x89);  // mov Rr, ecx
+            e.rbxField(ECX, reg(r));
+        } else {
+            e.byte(0x8B);  // mov ecx, Rr
+            e.rbxField(ECX, reg(r));
+            e.bytes({0x89, 0x8C, 0x3A});  // mov [rdx + rdi + off], ecx
+            e.u32(off);
+        }
+        off += 4;
+    }
+    if (W) {
+        e.byte(U ? 0x05 : 0x2D);  // add / sub eax, imm32
+        e.u32(span);
+        e.byte(0x89);  // mov Rn, eax
+        e.rbxField(EAX, reg(rn));
+    }
+    return miss;
 }
 
 // A test of condition `cond` (not AL or NV) on the flags: returns the jump,
@@ -938,22 +1005,27 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
             linked = true;
             break;
         }
-        uint8_t* miss = in.kind == JitKind::Access && in.armWord
-                            ? jitEmitTransfer(e, word, jitPcReads(ipc, in.bits), cpu->privileged)
-                            : nullptr;
-        if (skip && !miss) {
+        JitMisses miss{};
+        if (in.kind == JitKind::Access && in.armWord) {
+            miss = jitEmitTransfer(e, word, jitPcReads(ipc, in.bits), cpu->privileged);
+            if (!miss[0])
+                miss = jitEmitBlockTransfer(e, word, cpu->privileged);
+        }
+        if (skip && !miss[0]) {
             // Not a form of its own after all: the handler tests the condition.
             e.p = at;
             skip = nullptr;
         }
         uint8_t* hit = nullptr;
-        if (miss) {
+        if (miss[0]) {
             hit = e.jmp();
-            JitEmit::patch(miss, e.p);
+            for (uint8_t* j : miss)
+                if (j)
+                    JitEmit::patch(j, e.p);
         }
         // A handler's call; after a transfer's hit, the PC and curInstrPC
         // are stale as after any instruction of its own.
-        stale = miss;
+        stale = miss[0];
         e.storeField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, next);
         e.storeField(offsetof(ArmCpu, curInstrPC), ipc);
         const unsigned i = n - 1;

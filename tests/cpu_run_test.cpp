@@ -20,7 +20,8 @@ constexpr uint32_t PRIVILEGED_VA = 0x10000000;
 constexpr uint32_t SECTION = 0x2, CACHEABLE = 0x8, AP_ALL = 3u << 10, AP_PRIVILEGED = 1u << 10;
 
 // The guest's device (tests/guest/cpu_run.S): +0 raises the IRQ line, +4
-// lowers it, +8 cuts the run to the written number of further steps. It
+// lowers it, +8 cuts the run to the written number of further steps; reads
+// give bytes 0x5A. It
 // notes the run's progress (cpuRunDone) at every cut.
 struct RunDevice {
     ArmCpu* cpu;
@@ -31,7 +32,7 @@ bool runDeviceAccess(void* data, uint32_t pa, uint_fast8_t size, bool write, voi
 {
     auto* dev = static_cast<RunDevice*>(data);
     if (!write) {
-        memset(buf, 0, size);
+        memset(buf, 0x5A, size);
         return true;
     }
     uint32_t v = 0;
@@ -63,8 +64,10 @@ struct RunMachine {
             section(0, AP_ALL | CACHEABLE);
             section(RAM, AP_ALL | CACHEABLE);
             section(DEV, AP_ALL);
-            // The RAM again, for privileged accesses only.
+            // The RAM again, for privileged accesses only, and the device
+            // right after it.
             m.write32(RAM + 0x4000 + (PRIVILEGED_VA >> 20) * 4, RAM | AP_PRIVILEGED | CACHEABLE | SECTION);
+            m.write32(RAM + 0x4000 + ((PRIVILEGED_VA >> 20) + 1) * 4, DEV | AP_ALL | SECTION);
             m.mmuOn(1);
         }
     }
@@ -131,7 +134,8 @@ TEST_P(CpuRun, RunOfNStepsIsNSingleSteps)
 // that stores into its own straight run ahead of the PC (word, halfword,
 // byte, STM), ARM and Thumb code in turn at the same addresses, with the
 // instruction cache's stale lines where it is on; a data abort in the
-// middle of a straight run; one routine in privileged and user mode.
+// middle of a straight run; a block load that runs from the RAM into a
+// device; one routine in privileged and user mode.
 TEST_P(CpuRun, RunsOfChangingAbortingAndUserCodeAreSingleSteps)
 {
     {
@@ -141,7 +145,10 @@ TEST_P(CpuRun, RunsOfChangingAbortingAndUserCodeAreSingleSteps)
     }
     {
         RunMachine ran(GetParam());
-        stderrOf([&] { expectRunsAsSingleSteps(ran, "abort_mid"); });
+        // With the MMU on, a block load across the end of the RAM's section
+        // into the device's.
+        const uint32_t at = GetParam() == Code::Cached ? PRIVILEGED_VA + 0x100000 - 8 : RAM + 0x100;
+        stderrOf([&] { expectRunsAsSingleSteps(ran, "abort_mid", at); });
         EXPECT_GT(ran.m.cpu->bank_abt.R14, 0u);
         EXPECT_GT(ran.m.reg(11), 10u) << "aborts";
     }

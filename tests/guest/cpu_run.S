@@ -227,7 +227,9 @@ smc_thumb:
 smc_thumb_end:
 
 @ An aligned-looking run whose load is misaligned every 64th pass: the
-@ alignment fault's data abort in the middle of a straight run.
+@ alignment fault's data abort in the middle of a straight run. Every 32nd
+@ pass a block load from r7 (set by the host), which may run from one
+@ section into the next.
     .arm
     .global abort_mid
 abort_mid:
@@ -235,7 +237,9 @@ abort_mid:
     add r9, r8, #2
     mov r0, #0
     mov r11, #0
-3:  add r0, r0, #1
+3:  tst r0, #31
+    ldmiaeq r7, {r5, r6, r10, r12}
+    add r0, r0, #1
     add r1, r0, r0
     tst r0, #63
     ldreq r2, [r9]
