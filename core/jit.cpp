@@ -82,135 +82,6 @@ struct ArmJit {
     alignas(8) std::array<uint8_t, 96> ehFrame;
 };
 
-// The unwinder's own registration of code it did not load (libgcc).
-extern "C" void __register_frame(void* ehFrame);
-
-namespace {
-
-// Appends DWARF call-frame bytes.
-struct JitCfi {
-    uint8_t* p;
-    void byte(uint8_t v) { *p++ = v; }
-    void u32(uint32_t v)
-    {
-        memcpy(p, &v, 4);
-        p += 4;
-    }
-    void u64(uint64_t v)
-    {
-        memcpy(p, &v, 8);
-        p += 8;
-    }
-    // The record begun at `start` (its length field) padded to 8 bytes with
-    // DW_CFA_nop, and its length filled in.
-    void end(uint8_t* start)
-    {
-        while ((p - start) % 8)
-            byte(0);
-        const uint32_t len = uint32_t(p - start - 4);
-        memcpy(start, &len, 4);
-    }
-};
-
-}  // namespace
-
-// A device access may stop a run by throwing (the test harnesses do), and
-// the exception unwinds through the block that called the handler. Every
-// call a block makes is made from the same frame (the prologue's five
-// pushes of the way in), so one rule for the whole buffer describes them all: a CIE with
-// that frame as its initial rule, one FDE covering the buffer, the table's
-// end.
-static void jitUnwindTable(ArmJit* jit)
-{
-    JitCfi c{jit->ehFrame.data()};
-    uint8_t* cie = c.p;
-    c.u32(0);  // length
-    c.u32(0);  // CIE id
-    c.byte(1);  // version
-    for (char ch : {'z', 'R', '\0'})
-        c.byte(uint8_t(ch));
-    c.byte(1);     // code alignment
-    c.byte(0x78);  // data alignment -8
-    c.byte(16);    // return address: rip
-    c.byte(1);     // augmentation data: the FDE pointers' encoding,
-    c.byte(0x00);  // absolute
-    c.byte(0x0C);  // DW_CFA_def_cfa rsp, 48
-    c.byte(7);
-    c.byte(48);
-    // DW_CFA_offset: rip at CFA - 8, then rbx, rbp, r12, r13, r14 below it.
-    for (uint8_t reg = 0; const uint8_t dwarf : {16, 3, 6, 12, 13, 14})
-        c.byte(uint8_t(0x80 | dwarf)), c.byte(++reg);
-    c.end(cie);
-    uint8_t* fde = c.p;
-    c.u32(0);
-    c.u32(uint32_t(c.p - cie));  // back to the CIE
-    c.u64(reinterpret_cast<uint64_t>(jit->code));
-    c.u64(JIT_CODE_SIZE);
-    c.byte(0);  // augmentation data length
-    c.end(fde);
-    c.u32(0);
-    __register_frame(jit->ehFrame.data());
-}
-
-// What a block does around an ARM word (see the top of the file). Only the
-// forms that certainly neither write r15 nor change the mode, state or
-// masks are Plain or Access; the rest end the block.
-static JitKind jitArmKind(uint32_t w)
-{
-    const unsigned cond = w >> 28, group = (w >> 24) & 0xF;
-    const unsigned rn = (w >> 16) & 0xF, rd = (w >> 12) & 0xF, rs = (w >> 8) & 0xF, rm = w & 0xF;
-    const bool P = (w >> 24) & 1, W = (w >> 21) & 1, L = (w >> 20) & 1;
-    const bool writeback = !P || W;
-    if (cond == 0xF)
-        return JitKind::Ends;
-    switch (group) {
-    case 0x0:
-    case 0x1:
-        if ((w & 0x90) == 0x90) {
-            if (w & 0x60)  // halfword, signed and doubleword transfers
-                return rd >= 14 || (rn == REG_NO_PC && writeback) ? JitKind::Ends : JitKind::Access;
-            if (rn == REG_NO_PC || rd == REG_NO_PC || rs == REG_NO_PC || rm == REG_NO_PC)
-                return JitKind::Ends;
-            return group == 0x1 ? JitKind::Access : JitKind::Plain;  // swap, multiply
-        }
-        if ((w & 0x01900000) == 0x01000000)  // PSR transfers, BX, CLZ, DSP forms
-            return JitKind::Ends;
-        return rd == REG_NO_PC ? JitKind::Ends : JitKind::Plain;
-    case 0x2:
-    case 0x3:
-        if ((w & 0x01900000) == 0x01000000)  // MSR immediate, undefined
-            return JitKind::Ends;
-        return rd == REG_NO_PC ? JitKind::Ends : JitKind::Plain;
-    case 0x4:
-    case 0x5:
-    case 0x6:
-    case 0x7:
-        if (group >= 0x6 && (w & 0x10))  // undefined
-            return JitKind::Ends;
-        return (L && rd == REG_NO_PC) || (rn == REG_NO_PC && writeback) ? JitKind::Ends : JitKind::Access;
-    case 0x8:
-    case 0x9:
-        // S: the user bank or an exception return.
-        if ((w & (1u << 22)) || (L && (w & 0x8000)) || (W && rn == REG_NO_PC))
-            return JitKind::Ends;
-        return JitKind::Access;
-    default: return JitKind::Ends;  // branches, coprocessors, SWI
-    }
-}
-
-static JitKind jitThumbKind(uint16_t instr)
-{
-    const ThumbOp& op = thumbOps[instr];
-    switch (op.kind) {
-    case ThumbKind::Arm:
-    case ThumbKind::ArmPcRel: return jitArmKind(op.word);
-    case ThumbKind::AddHigh:
-    case ThumbKind::MovHigh: return op.rd() == REG_NO_PC ? JitKind::Ends : JitKind::Plain;
-    case ThumbKind::BlPrefix: return JitKind::Plain;
-    default: return JitKind::Ends;
-    }
-}
-
 namespace {
 
 // x86-64 code, System V calling convention. Inside the code the CPU lives
@@ -267,6 +138,12 @@ struct JitEmit {
     {
         byte(uint8_t(0x83 | reg << 3));
         u32(uint32_t(field));
+    }
+    // A one-byte opcode with register `reg` and [rbx + field].
+    void field(uint8_t opcode, uint8_t reg, size_t field)
+    {
+        byte(opcode);
+        rbxField(reg, field);
     }
     // mov dword [rbx + field], imm32
     void storeField(size_t field, uint32_t v)
@@ -336,6 +213,116 @@ constexpr uint8_t EAX = 0, ECX = 1, EDX = 2, EDI = 7;
 
 }  // namespace
 
+// The unwinder's own registration of code it did not load (libgcc).
+extern "C" void __register_frame(void* ehFrame);
+
+
+// A device access may stop a run by throwing (the test harnesses do), and
+// the exception unwinds through the block that called the handler. Every
+// call a block makes is made from the same frame (the prologue's five
+// pushes of the way in), so one rule for the whole buffer describes them all: a CIE with
+// that frame as its initial rule, one FDE covering the buffer, the table's
+// end.
+static void jitUnwindTable(ArmJit* jit)
+{
+    // The record begun at `start` (its length field) padded to 8 bytes with
+    // DW_CFA_nop, and its length filled in.
+    auto end = [](JitEmit& c, uint8_t* start) {
+        while ((c.p - start) % 8)
+            c.byte(0);
+        const uint32_t len = uint32_t(c.p - start - 4);
+        memcpy(start, &len, 4);
+    };
+    JitEmit c{jit->ehFrame.data()};
+    uint8_t* cie = c.p;
+    c.u32(0);  // length
+    c.u32(0);  // CIE id
+    c.byte(1);  // version
+    for (char ch : {'z', 'R', '\0'})
+        c.byte(uint8_t(ch));
+    c.byte(1);     // code alignment
+    c.byte(0x78);  // data alignment -8
+    c.byte(16);    // return address: rip
+    c.byte(1);     // augmentation data: the FDE pointers' encoding,
+    c.byte(0x00);  // absolute
+    c.byte(0x0C);  // DW_CFA_def_cfa rsp, 48
+    c.byte(7);
+    c.byte(48);
+    // DW_CFA_offset: rip at CFA - 8, then rbx, rbp, r12, r13, r14 below it.
+    for (uint8_t reg = 0; const uint8_t dwarf : {16, 3, 6, 12, 13, 14})
+        c.byte(uint8_t(0x80 | dwarf)), c.byte(++reg);
+    end(c, cie);
+    uint8_t* fde = c.p;
+    c.u32(0);
+    c.u32(uint32_t(c.p - cie));  // back to the CIE
+    c.u64(reinterpret_cast<uint64_t>(jit->code));
+    c.u64(JIT_CODE_SIZE);
+    c.byte(0);  // augmentation data length
+    end(c, fde);
+    c.u32(0);
+    __register_frame(jit->ehFrame.data());
+}
+
+// What a block does around an ARM word (see the top of the file). Only the
+// forms that certainly neither write r15 nor change the mode, state or
+// masks are Plain or Access; the rest end the block.
+static JitKind jitArmKind(uint32_t w)
+{
+    const unsigned cond = w >> 28, group = (w >> 24) & 0xF;
+    const unsigned rn = (w >> 16) & 0xF, rd = (w >> 12) & 0xF, rs = (w >> 8) & 0xF, rm = w & 0xF;
+    const bool P = (w >> 24) & 1, W = (w >> 21) & 1, L = (w >> 20) & 1;
+    const bool writeback = !P || W;
+    if (cond == 0xF)
+        return JitKind::Ends;
+    switch (group) {
+    case 0x0:
+    case 0x1:
+        if ((w & 0x90) == 0x90) {
+            if (w & 0x60)  // halfword, signed and doubleword transfers
+                return rd >= 14 || (rn == REG_NO_PC && writeback) ? JitKind::Ends : JitKind::Access;
+            if (rn == REG_NO_PC || rd == REG_NO_PC || rs == REG_NO_PC || rm == REG_NO_PC)
+                return JitKind::Ends;
+            return group == 0x1 ? JitKind::Access : JitKind::Plain;  // swap, multiply
+        }
+        if ((w & 0x01900000) == 0x01000000)  // PSR transfers, BX, CLZ, DSP forms
+            return JitKind::Ends;
+        return rd == REG_NO_PC ? JitKind::Ends : JitKind::Plain;
+    case 0x2:
+    case 0x3:
+        if ((w & 0x01900000) == 0x01000000)  // MSR immediate, undefined
+            return JitKind::Ends;
+        return rd == REG_NO_PC ? JitKind::Ends : JitKind::Plain;
+    case 0x4:
+    case 0x5:
+    case 0x6:
+    case 0x7:
+        if (group >= 0x6 && (w & 0x10))  // undefined
+            return JitKind::Ends;
+        return (L && rd == REG_NO_PC) || (rn == REG_NO_PC && writeback) ? JitKind::Ends : JitKind::Access;
+    case 0x8:
+    case 0x9:
+        // S: the user bank or an exception return.
+        if ((w & (1u << 22)) || (L && (w & 0x8000)) || (W && rn == REG_NO_PC))
+            return JitKind::Ends;
+        return JitKind::Access;
+    default: return JitKind::Ends;  // branches, coprocessors, SWI
+    }
+}
+
+static JitKind jitThumbKind(uint16_t instr)
+{
+    const ThumbOp& op = thumbOps[instr];
+    switch (op.kind) {
+    case ThumbKind::Arm:
+    case ThumbKind::ArmPcRel: return jitArmKind(op.word);
+    case ThumbKind::AddHigh:
+    case ThumbKind::MovHigh: return op.rd() == REG_NO_PC ? JitKind::Ends : JitKind::Plain;
+    case ThumbKind::BlPrefix: return JitKind::Plain;
+    default: return JitKind::Ends;
+    }
+}
+
+
 // The fixed code: the way in (from jitRun), the way out, and the
 // dispatcher, which every block ends in.
 //
@@ -368,18 +355,14 @@ static void jitEmitFixed(ArmJit* jit)
     jit->dispatch = e.p;
     std::array<uint8_t*, 9> out;
     unsigned nOut = 0;
-    e.byte(0x8B);  // mov eax, runLeft
-    e.rbxField(EAX, offsetof(ArmCpu, runLeft));
+    e.field(0x8B, EAX, offsetof(ArmCpu, runLeft));  // mov eax, runLeft
     e.bytes({0x83, 0xE8, 0x01});  // sub eax, 1
     out[nOut++] = e.jcc(JE);
     e.bytes({0x41, 0x89, 0xC5});  // mov r13d, eax
-    e.byte(0x8B);                 // mov ecx, pc
-    e.rbxField(ECX, pcField);
+    e.field(0x8B, ECX, pcField);                 // mov ecx, pc
     e.bytes({0x89, 0xCA});  // mov edx, ecx
-    e.byte(0x2B);           // sub edx, fetchWin.pc: the offset in the window
-    e.rbxField(EDX, winPc);
-    e.byte(0x3B);  // cmp edx, fetchWin.len
-    e.rbxField(EDX, winLen);
+    e.field(0x2B, EDX, winPc);           // sub edx, fetchWin.pc: the offset in the window
+    e.field(0x3B, EDX, winLen);  // cmp edx, fetchWin.len
     out[nOut++] = e.jcc(JAE);
     e.bytes({0x89, 0xCE, 0xD1, 0xEE, 0x81, 0xE6});  // mov esi, ecx; shr esi, 1; and esi, imm32
     e.u32(JIT_BLOCKS - 1);
@@ -389,15 +372,13 @@ static void jitEmitFixed(ArmJit* jit)
     out[nOut++] = e.jcc(JNE);
     e.bytes({0x0F, 0xB6});  // movzx edi, byte T
     e.rbxField(EDI, offsetof(ArmCpu, T));
-    e.byte(0x0B);  // or edi, privileged
-    e.rbxField(EDI, offsetof(ArmCpu, privileged));
+    e.field(0x0B, EDI, offsetof(ArmCpu, privileged));  // or edi, privileged
     e.bytes({0x39, 0x7E, uint8_t(offsetof(JitBlock, state))});  // cmp [rsi].state, edi
     out[nOut++] = e.jcc(JNE);
     e.bytes({0x48, 0x8B, 0x7E, uint8_t(offsetof(JitBlock, code))});  // mov rdi, [rsi].code
     e.bytes({0x48, 0x85, 0xFF});                                     // test rdi, rdi
     out[nOut++] = e.jcc(JE);
-    e.byte(0x8B);  // mov eax, fetchWin.len
-    e.rbxField(EAX, winLen);
+    e.field(0x8B, EAX, winLen);  // mov eax, fetchWin.len
     e.bytes({0x29, 0xD0});                                     // sub eax, edx: the window's bytes from the PC
     e.bytes({0x3B, 0x46, uint8_t(offsetof(JitBlock, bytes))});  // cmp eax, [rsi].bytes
     out[nOut++] = e.jcc(JB);
@@ -469,13 +450,11 @@ static bool jitEmitNative(JitEmit& e, uint32_t w)
         e.byte(0xB9);  // mov ecx, imm32
         e.u32(val);
         if (S && logical && rot) {
-            e.byte(0xC6);  // mov byte C, imm8
-            e.rbxField(0, fC);
+            e.field(0xC6, 0, fC);  // mov byte C, imm8
             e.byte(uint8_t(val >> 31));
         }
     } else {
-        e.byte(0x8B);  // mov ecx, Rm
-        e.rbxField(ECX, reg(rm));
+        e.field(0x8B, ECX, reg(rm));  // mov ecx, Rm
         if (amount) {
             static constexpr uint8_t ext[4] = {4, 5, 7, 1};  // SHL, SHR, SAR, ROR
             e.bytes({0xC1, uint8_t(0xC0 | ext[type] << 3 | ECX), uint8_t(amount)});
@@ -484,8 +463,7 @@ static bool jitEmitNative(JitEmit& e, uint32_t w)
         }
     }
     if (!single) {
-        e.byte(0x8B);  // mov eax, Rn
-        e.rbxField(EAX, reg(rn));
+        e.field(0x8B, EAX, reg(rn));  // mov eax, Rn
     }
     // The operation, the result in `res`; x86 op r/m32 (dst), r32 (src).
     auto op = [&](uint8_t opc, uint8_t dst, uint8_t src) { e.bytes({opc, uint8_t(0xC0 | src << 3 | dst)}); };
@@ -519,8 +497,7 @@ static bool jitEmitNative(JitEmit& e, uint32_t w)
         }
     }
     if (!compare) {
-        e.byte(0x89);  // mov Rd, res
-        e.rbxField(res, reg(rd));
+        e.field(0x89, res, reg(rd));  // mov Rd, res
     }
     return true;
 }
@@ -547,17 +524,14 @@ static bool jitEmitMultiply(JitEmit& e, uint32_t w)
         e.bytes({0x0F, cc});
         e.rbxField(0, field);
     };
-    e.byte(0x8B);  // mov eax, Rm
-    e.rbxField(EAX, reg(rm));
+    e.field(0x8B, EAX, reg(rm));  // mov eax, Rm
     if (op < 2) {
         e.bytes({0x0F, 0xAF});  // imul eax, Rs
         e.rbxField(EAX, reg(rs));
         if (op == 1) {
-            e.byte(0x03);  // add eax, Rn
-            e.rbxField(EAX, reg(rdLo));
+            e.field(0x03, EAX, reg(rdLo));  // add eax, Rn
         }
-        e.byte(0x89);  // mov Rd, eax
-        e.rbxField(EAX, reg(rdHi));
+        e.field(0x89, EAX, reg(rdHi));  // mov Rd, eax
         if (S) {
             e.bytes({0x85, 0xC0});  // test eax, eax
             setcc(0x98, offsetof(ArmCpu, N));
@@ -565,18 +539,13 @@ static bool jitEmitMultiply(JitEmit& e, uint32_t w)
         }
         return true;
     }
-    e.byte(0xF7);  // mul / imul Rs: edx:eax = eax * Rs
-    e.rbxField(op & 2 ? 5 : 4, reg(rs));
+    e.field(0xF7, op & 2 ? 5 : 4, reg(rs));  // mul / imul Rs: edx:eax = eax * Rs
     if (op & 1) {
-        e.byte(0x03);  // add eax, RdLo
-        e.rbxField(EAX, reg(rdLo));
-        e.byte(0x13);  // adc edx, RdHi
-        e.rbxField(EDX, reg(rdHi));
+        e.field(0x03, EAX, reg(rdLo));  // add eax, RdLo
+        e.field(0x13, EDX, reg(rdHi));  // adc edx, RdHi
     }
-    e.byte(0x89);  // mov RdLo, eax
-    e.rbxField(EAX, reg(rdLo));
-    e.byte(0x89);  // mov RdHi, edx
-    e.rbxField(EDX, reg(rdHi));
+    e.field(0x89, EAX, reg(rdLo));  // mov RdLo, eax
+    e.field(0x89, EDX, reg(rdHi));  // mov RdHi, edx
     if (S) {
         e.bytes({0x85, 0xD2});  // test edx, edx
         setcc(0x98, offsetof(ArmCpu, N));
@@ -673,12 +642,10 @@ static JitMisses jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint3
         e.byte(0xB8);
         e.u32(pcReads);
     } else {
-        e.byte(0x8B);
-        e.rbxField(EAX, reg(rn));
+        e.field(0x8B, EAX, reg(rn));
     }
     if (regOffset) {
-        e.byte(0x8B);  // mov ecx, Rm
-        e.rbxField(ECX, reg(rm));
+        e.field(0x8B, ECX, reg(rm));  // mov ecx, Rm
         if (shift)
             e.bytes({0xC1, 0xE1, uint8_t(shift)});  // shl ecx, n
         e.bytes({0x89, 0xC6});                      // mov esi, eax
@@ -694,18 +661,15 @@ static JitMisses jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint3
         if (load[size][0])
             e.byte(load[size][0]);
         e.bytes({load[size][1], 0x0C, 0x3A});  // ecx = [rdx + rdi]
-        e.byte(0x89);                          // mov Rd, ecx
-        e.rbxField(ECX, reg(rd));
+        e.field(0x89, ECX, reg(rd));                          // mov Rd, ecx
     } else {
-        e.byte(0x8B);  // mov ecx, Rd
-        e.rbxField(ECX, reg(rd));
+        e.field(0x8B, ECX, reg(rd));  // mov ecx, Rd
         if (size == Half)
             e.byte(0x66);
         e.bytes({uint8_t(size == Byte ? 0x88 : 0x89), 0x0C, 0x3A});  // [rdx + rdi] = ecx
     }
     if (writeback) {
-        e.byte(0x89);  // mov Rn, esi
-        e.rbxField(ESI, reg(rn));
+        e.field(0x89, ESI, reg(rn));  // mov Rn, esi
     }
     return miss;
 }
@@ -743,10 +707,8 @@ static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t i
     e.jccTo(JB, jit->dispatch);
     e.byte(0xBA);  // mov edx, dest
     e.u32(dest);
-    e.byte(0x2B);  // sub edx, fetchWin.pc: the offset in the window
-    e.rbxField(EDX, winPc);
-    e.byte(0x8B);  // mov ecx, fetchWin.len
-    e.rbxField(ECX, winLen);
+    e.field(0x2B, EDX, winPc);  // sub edx, fetchWin.pc: the offset in the window
+    e.field(0x8B, ECX, winLen);  // mov ecx, fetchWin.len
     e.bytes({0x29, 0xD1});  // sub ecx, edx: the window's bytes from dest
     e.jccTo(JB, jit->dispatch);
     e.bytes({0x3B, 0x4E, uint8_t(offsetof(JitBlock, bytes))});  // cmp ecx, [rsi].bytes
@@ -776,8 +738,7 @@ static JitMisses jitEmitBlockTransfer(JitEmit& e, uint32_t w, uint32_t half)
     const uint32_t span = 4 * uint32_t(std::popcount(list));
     const int32_t start = U ? (P ? 4 : 0) : (P ? -int32_t(span) : 4 - int32_t(span));
     auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
-    e.byte(0x8B);  // mov eax, Rn
-    e.rbxField(EAX, reg(rn));
+    e.field(0x8B, EAX, reg(rn));  // mov eax, Rn
     e.bytes({0x8D, 0xB8});  // lea edi, [rax + start]: the lowest address
     e.u32(uint32_t(start));
     e.bytes({0x89, 0xF9, 0x81, 0xE1});  // mov ecx, edi; and ecx, imm32
@@ -793,11 +754,9 @@ static JitMisses jitEmitBlockTransfer(JitEmit& e, uint32_t w, uint32_t half)
         if (L) {
             e.bytes({0x8B, 0x8C, 0x3A});  // mov ecx, [rdx + rdi + off]
             e.u32(off);
-            e.byte(0x89);  // mov Rr, ecx
-            e.rbxField(ECX, reg(r));
+            e.field(0x89, ECX, reg(r));  // mov Rr, ecx
         } else {
-            e.byte(0x8B);  // mov ecx, Rr
-            e.rbxField(ECX, reg(r));
+            e.field(0x8B, ECX, reg(r));  // mov ecx, Rr
             e.bytes({0x89, 0x8C, 0x3A});  // mov [rdx + rdi + off], ecx
             e.u32(off);
         }
@@ -806,8 +765,7 @@ static JitMisses jitEmitBlockTransfer(JitEmit& e, uint32_t w, uint32_t half)
     if (W) {
         e.byte(U ? 0x05 : 0x2D);  // add / sub eax, imm32
         e.u32(span);
-        e.byte(0x89);  // mov Rn, eax
-        e.rbxField(EAX, reg(rn));
+        e.field(0x89, EAX, reg(rn));  // mov Rn, eax
     }
     return miss;
 }
@@ -820,14 +778,12 @@ static uint8_t* jitEmitCondHolds(JitEmit& e, unsigned cond)
     const size_t fN = offsetof(ArmCpu, N), fZ = offsetof(ArmCpu, Z), fC = offsetof(ArmCpu, C),
                  fV = offsetof(ArmCpu, V);
     auto flagSet = [&](size_t f, bool set) {
-        e.byte(0x80);  // cmp byte [rbx + f], 0
-        e.rbxField(7, f);
+        e.field(0x80, 7, f);  // cmp byte [rbx + f], 0
         e.byte(0);
         return e.jcc(set ? JNE : JE);
     };
     auto twoFlags = [&](uint8_t opc, size_t a, size_t b) {
-        e.byte(0x8A);  // mov al, [a]
-        e.rbxField(EAX, a);
+        e.field(0x8A, EAX, a);  // mov al, [a]
         e.byte(opc);  // cmp / xor al, [b]
         e.rbxField(EAX, b);
     };
@@ -850,8 +806,7 @@ static uint8_t* jitEmitCondHolds(JitEmit& e, unsigned cond)
         return e.jcc(cond == 0xA ? JE : JNE);
     default:  // 0xC, 0xD: !Z && N == V: (N ^ V) | Z is 0
         twoFlags(0x32, fN, fV);
-        e.byte(0x0A);  // or al, Z
-        e.rbxField(EAX, fZ);
+        e.field(0x0A, EAX, fZ);  // or al, Z
         return e.jcc(cond == 0xC ? JE : JNE);
     }
 }
@@ -934,8 +889,7 @@ static void jitEmitMismatch(JitEmit& e, const ArmJit* jit, unsigned i, const Jit
         e.storeRunLeft();
         e.movEax(1);
     } else {
-        e.byte(0x8B);  // mov eax, runLeft
-        e.rbxField(EAX, offsetof(ArmCpu, runLeft));
+        e.field(0x8B, EAX, offsetof(ArmCpu, runLeft));  // mov eax, runLeft
         e.bytes({0x44, 0x29, 0xE8});  // sub eax, r13d
     }
     e.bytes({0x48, 0xB9});  // mov rcx, imm64
