@@ -1,8 +1,10 @@
 // The block translator (see jit.h): a block is a straight run of guest
 // instructions from one PC, all inside the fetch window it was made in,
 // ending at the first instruction that may go anywhere or change the step's
-// state. Its host code calls the handlers of the decoded slots in turn, each
-// exactly as the interpreter's fast step would run it.
+// state. Its host code runs them in turn, each exactly as the interpreter's
+// fast step would: the frequent forms as host code of their own (the
+// section "Forms of their own" below, each with what it relies on), the
+// rest by calling the handler of their decoded slot.
 //
 // It needs no invalidation, for the decoded slots' reason: before each
 // instruction the block compares the word (halfword) at the window's host
@@ -15,8 +17,9 @@
 // window (below), so a block never runs an instruction the interpreter
 // would have preceded with an interrupt, the MMU switch or a full fetch.
 //
-// What the generated code does after each instruction, by its kind
-// (jitArmKind):
+// What the generated code does around a handler's call, by the
+// instruction's kind (jitArmKind): the PC and curInstrPC are stored before
+// it, as the step has them; then
 // - Plain (register-only: data processing and multiplies that name no r15
 //   destination, the Thumb BL prefix): nothing; such a handler touches
 //   nothing but registers and flags.
@@ -27,9 +30,15 @@
 //   the window has gone (an interrupt raised, a cache or bus change) or
 //   runLeft changed (a cut).
 // - Ends (everything else): runLeft stored before, and the block ends after.
-// Every handler's own test of its condition is in the decoded slot's
-// handler (cpuPrvArmDecodeWord), and the handlers do not chain while the
-// translator is built in (CPU_CHAINED_STEPS).
+// The forms of their own store neither the PC nor curInstrPC; every way out
+// of the block after one stores them as it would have left them. Every
+// handler's own test of its condition is in the decoded slot's handler
+// (cpuPrvArmDecodeWord), and the handlers do not chain while the translator
+// is built in (CPU_CHAINED_STEPS).
+//
+// A block ends in the dispatcher (jitEmitFixed), the run's loop for
+// translated code, or, after a branch of its own, goes straight into the
+// next block under the dispatcher's own tests (jitEmitLink).
 #include "jit.h"
 
 #include "cpuPrv.h"
@@ -50,7 +59,7 @@ constexpr unsigned JIT_MAX_INSTRS = 48;
 constexpr size_t JIT_INSTR_BYTES_MAX = 512;
 constexpr size_t JIT_BLOCK_BYTES_MAX = JIT_MAX_INSTRS * JIT_INSTR_BYTES_MAX;
 
-// The way into the code (jitEmitEntry): (cpu, host bytes of the block's
+// The way into the code (jitEmitFixed): (cpu, host bytes of the block's
 // first instruction, runLeft, the block) -> whether any instruction ran.
 using JitEnterF = uint32_t (*)(ArmCpu* cpu, const uint8_t* host, uint32_t runLeft, const uint8_t* block);
 
@@ -395,10 +404,12 @@ static void jitEmitFixed(ArmJit* jit)
     jit->blocks = jit->used = size_t(e.p - jit->code);
 }
 
-// The forms the block translates to host code of their own instead of a
-// handler's call, all in this one place. Each is exact only under what its
-// comment says; jitEmitNative refuses every other word, which then runs
-// through its handler.
+// Forms of their own: the instructions the block translates to host code
+// of their own instead of a handler's call, all in this one place, up to
+// jitEmitBranch. Each is exact only under what its comment says; each
+// emitter refuses every other word, which then runs through its handler.
+// The conditional ones (other than the branches) are the AL forms behind
+// a test of the condition that skips them (jitTranslate).
 //
 // Data processing without a carry in (not ADC, SBC, RSC), condition AL,
 // with an immediate or a register shifted by an immediate (LSL #0 to #31,
