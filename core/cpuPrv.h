@@ -333,6 +333,15 @@ ArmThumbDecoded cpuPrvThumbDecode(uint16_t instr);
     return d.handler(cpu, d.word, ArmStep{d.bits | privileged});
 }
 
+// With nothing pending, makes the fetch window what the next step's fetch
+// would make it where that fetch is served without a side effect (a line of
+// the instruction cache, or an uncached fetch from a block of the
+// direct-access cache: the window is then exactly what the step would
+// leave, and the step reads what the window holds); whether it now covers
+// the PC. For the translator, so that code that jumps out of the window goes
+// on in translated blocks without the full step.
+bool cpuPrvFetchWindowRefill(ArmCpu* cpu);
+
 // The full step (CPU.cpp), with the fetch's whole road; `CHECKED` when
 // something is pending (ArmCpu::stepChecks).
 template <bool CHECKED>

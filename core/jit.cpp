@@ -1058,9 +1058,9 @@ ArmJit* jitInit()
 bool jitRun(ArmJit* jit, ArmCpu* cpu)
 {
     const uint32_t pc = cpu->regs[REG_NO_PC];
-    const uint32_t offset = pc - cpu->fetchWin.pc;
-    if (offset >= cpu->fetchWin.len)
+    if (pc - cpu->fetchWin.pc >= cpu->fetchWin.len && !cpuPrvFetchWindowRefill(cpu))
         return false;
+    const uint32_t offset = pc - cpu->fetchWin.pc;
     const uint32_t state = uint32_t(cpu->T) | cpu->privileged;
     JitBlock& b = jit->map[(pc >> 1) & (JIT_BLOCKS - 1)];
     if (b.pc != pc || b.state != state || !b.code || offset + b.bytes > cpu->fetchWin.len) {
