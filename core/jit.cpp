@@ -55,9 +55,13 @@ namespace {
 constexpr size_t JIT_CODE_SIZE = size_t(4) << 20;
 constexpr unsigned JIT_BLOCKS = 4096;  // the block map's entries, by PC / 2
 constexpr unsigned JIT_MAX_INSTRS = 48;
-// Room for the longest block: each instruction's code and its exit stubs.
+// The most code one instruction makes (an STM of 14 registers with its
+// condition, its hit and its handler's call, ~420 bytes), the most one exit
+// stub makes (jitEmitMismatch, ~60), and the room a block has: it takes no
+// further instruction where these might not fit (jitTranslate).
 constexpr size_t JIT_INSTR_BYTES_MAX = 512;
-constexpr size_t JIT_BLOCK_BYTES_MAX = JIT_MAX_INSTRS * JIT_INSTR_BYTES_MAX;
+constexpr size_t JIT_STUB_BYTES_MAX = 64;
+constexpr size_t JIT_BLOCK_BYTES_MAX = 16 * JIT_INSTR_BYTES_MAX + JIT_MAX_INSTRS * JIT_STUB_BYTES_MAX;
 
 // The way into the code (jitEmitFixed): (cpu, host bytes of the block's
 // first instruction, runLeft, the block) -> whether any instruction ran.
@@ -368,10 +372,10 @@ static void jitEmitFixed(ArmJit* jit)
     e.bytes({0x83, 0xE8, 0x01});  // sub eax, 1
     out[nOut++] = e.jcc(JE);
     e.bytes({0x41, 0x89, 0xC5});  // mov r13d, eax
-    e.field(0x8B, ECX, pcField);                 // mov ecx, pc
-    e.bytes({0x89, 0xCA});  // mov edx, ecx
-    e.field(0x2B, EDX, winPc);           // sub edx, fetchWin.pc: the offset in the window
-    e.field(0x3B, EDX, winLen);  // cmp edx, fetchWin.len
+    e.field(0x8B, ECX, pcField);  // mov ecx, pc
+    e.bytes({0x89, 0xCA});        // mov edx, ecx
+    e.field(0x2B, EDX, winPc);    // sub edx, fetchWin.pc: the offset in the window
+    e.field(0x3B, EDX, winLen);   // cmp edx, fetchWin.len
     out[nOut++] = e.jcc(JAE);
     e.bytes({0x89, 0xCE, 0xD1, 0xEE, 0x81, 0xE6});  // mov esi, ecx; shr esi, 1; and esi, imm32
     e.u32(JIT_BLOCKS - 1);
@@ -385,10 +389,10 @@ static void jitEmitFixed(ArmJit* jit)
     e.bytes({0x39, 0x7E, uint8_t(offsetof(JitBlock, state))});  // cmp [rsi].state, edi
     out[nOut++] = e.jcc(JNE);
     e.bytes({0x48, 0x8B, 0x7E, uint8_t(offsetof(JitBlock, code))});  // mov rdi, [rsi].code
-    e.bytes({0x48, 0x85, 0xFF});                                     // test rdi, rdi
+    e.bytes({0x48, 0x85, 0xFF});  // test rdi, rdi
     out[nOut++] = e.jcc(JE);
     e.field(0x8B, EAX, winLen);  // mov eax, fetchWin.len
-    e.bytes({0x29, 0xD0});                                     // sub eax, edx: the window's bytes from the PC
+    e.bytes({0x29, 0xD0});  // sub eax, edx: the window's bytes from the PC
     e.bytes({0x3B, 0x46, uint8_t(offsetof(JitBlock, bytes))});  // cmp eax, [rsi].bytes
     out[nOut++] = e.jcc(JB);
     e.bytes({0x44, 0x3B, 0x6E, uint8_t(offsetof(JitBlock, count))});  // cmp r13d, [rsi].count
@@ -396,7 +400,7 @@ static void jitEmitFixed(ArmJit* jit)
     e.bytes({0x4C, 0x8B, 0xA3});  // mov r12, fetchWin.host
     e.u32(uint32_t(winHost));
     e.bytes({0x49, 0x01, 0xD4});  // add r12, rdx
-    e.bytes({0xFF, 0xE7});        // jmp rdi
+    e.bytes({0xFF, 0xE7});  // jmp rdi
     for (unsigned i = 0; i < nOut; i++)
         JitEmit::patch(out[i], e.p);
     e.movEax(1);
@@ -577,9 +581,9 @@ using JitMisses = std::array<uint8_t*, 2>;
 static uint8_t* jitEmitDirectHit(JitEmit& e, bool write, uint32_t half, uint32_t bytes)
 {
     e.bytes({0x89, 0xF9, 0xC1, 0xE9, 0x0A});  // mov ecx, edi; shr ecx, 10
-    e.bytes({0x81, 0xE1});                    // and ecx, imm32
+    e.bytes({0x81, 0xE1});  // and ecx, imm32
     e.u32(CPU_DIRECT_ENTRIES - 1);
-    e.bytes({0xC1, 0xE1, 0x04});        // shl ecx, 4: the entry's offset
+    e.bytes({0xC1, 0xE1, 0x04});  // shl ecx, 4: the entry's offset
     e.bytes({0x89, 0xFA, 0x81, 0xE2});  // mov edx, edi; and edx, imm32
     e.u32(~(MEM_DIRECT_BLOCK - 1) | (bytes - 1));
     e.bytes({0x48, 0x0B, 0x93});  // or rdx, directKeyGen
@@ -659,7 +663,7 @@ static JitMisses jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint3
         e.field(0x8B, ECX, reg(rm));  // mov ecx, Rm
         if (shift)
             e.bytes({0xC1, 0xE1, uint8_t(shift)});  // shl ecx, n
-        e.bytes({0x89, 0xC6});                      // mov esi, eax
+        e.bytes({0x89, 0xC6});  // mov esi, eax
         e.bytes({uint8_t(U ? 0x01 : 0x29), 0xCE});  // add/sub esi, ecx
     } else {
         e.bytes({0x8D, 0xB0});  // lea esi, [rax + disp32]
@@ -672,7 +676,7 @@ static JitMisses jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint3
         if (load[size][0])
             e.byte(load[size][0]);
         e.bytes({load[size][1], 0x0C, 0x3A});  // ecx = [rdx + rdi]
-        e.field(0x89, ECX, reg(rd));                          // mov Rd, ecx
+        e.field(0x89, ECX, reg(rd));  // mov Rd, ecx
     } else {
         e.field(0x8B, ECX, reg(rd));  // mov ecx, Rd
         if (size == Half)
@@ -711,10 +715,10 @@ static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t i
     e.u32(state);
     e.jccTo(JNE, jit->dispatch);
     e.bytes({0x48, 0x8B, 0x7E, uint8_t(offsetof(JitBlock, code))});  // mov rdi, [rsi].code
-    e.bytes({0x48, 0x85, 0xFF});                                     // test rdi, rdi
+    e.bytes({0x48, 0x85, 0xFF});  // test rdi, rdi
     e.jccTo(JE, jit->dispatch);
-    e.runLeftAt(i + 1);                                               // eax: runLeft after the loop's count
-    e.bytes({0x3B, 0x46, uint8_t(offsetof(JitBlock, count))});        // cmp eax, [rsi].count
+    e.runLeftAt(i + 1);  // eax: runLeft after the loop's count
+    e.bytes({0x3B, 0x46, uint8_t(offsetof(JitBlock, count))});  // cmp eax, [rsi].count
     e.jccTo(JB, jit->dispatch);
     e.byte(0xBA);  // mov edx, dest
     e.u32(dest);
@@ -728,7 +732,7 @@ static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t i
     e.bytes({0x4C, 0x8B, 0xA3});  // mov r12, fetchWin.host
     e.u32(uint32_t(winHost));
     e.bytes({0x49, 0x01, 0xD4});  // add r12, rdx
-    e.bytes({0xFF, 0xE7});        // jmp rdi
+    e.bytes({0xFF, 0xE7});  // jmp rdi
 }
 
 // LDM and STM without the S bit, r15 or the base in the list, condition
@@ -947,9 +951,19 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
     bool stale = false;
     // The block ended in a branch that goes on by itself (jitEmitBranch).
     bool linked = false;
-    while (n < avail && n < JIT_MAX_INSTRS && last != JitKind::Ends) {
+    // Room for one more instruction, the stubs of its exits and of those
+    // before it, and the block's end; the last instruction's code within its
+    // bound (a fault of the translator itself).
+    uint8_t* instrStart = e.p;
+    auto room = [&] {
+        if (size_t(e.p - instrStart) > JIT_INSTR_BYTES_MAX)
+            emuStop("Block translator: an instruction's code outgrew its room");
+        return size_t(e.p - start) + JIT_INSTR_BYTES_MAX + (nExits + 2) * JIT_STUB_BYTES_MAX <= JIT_BLOCK_BYTES_MAX;
+    };
+    while (room() && n < avail && n < JIT_MAX_INSTRS && last != JitKind::Ends) {
         const JitInstr in = jitDecode(host + n * step, thumb, cpu->privileged);
         const uint32_t ipc = pc + n * step, next = ipc + step;
+        instrStart = e.p;
         e.cmpInstr(n * step, in.word, thumb);
         exits[nExits++] = {e.jcc(JNE), n, true, stale};
         last = in.kind;
