@@ -8,6 +8,7 @@
 #include "cp15.h"
 #include "cpuPrv.h"
 #include "icache.h"
+#include "jit.h"
 #include "thumb.h"
 #include "util.h"
 
@@ -69,6 +70,9 @@ ArmCpu* cpuInit(uint32_t pc, ArmMem* mem, bool xscale, bool omap, int debugPort,
     cpu->ic->onChange = cpuPrvFetchWindowDrop;
     cpu->ic->onChangeData = cpu;
     cpu->cp15 = cp15Init(cpu, cpu->mmu, cpu->ic, cpuid, cacheId, xscale, omap);
+#ifdef ORVEX_JIT
+    cpu->jit = jitInit();
+#endif
     for (ArmArmDecoded& slot : cpu->decoded)
         slot.handler = cpuPrvArmDecodeWord(0);
     for (unsigned slot = 0; slot < CPU_DECODED_ENTRIES; slot++)
@@ -366,6 +370,36 @@ static void cpuPrvFetchWindowLines(ArmCpu* cpu, uint32_t pc, uint32_t va, bool p
     cpuPrvFetchWindowSet(cpu, pc, va, start, len, host, privileged);
 }
 
+// The first two roads of a fetch (cpuPrvFetch), which read nothing but what
+// serves it and change nothing but the window: a line of the instruction
+// cache, then an uncached fetch from a block of the direct-access cache.
+// The bytes in `buf`; false where neither serves the fetch.
+static bool cpuPrvFetchServed(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileged, void* buf)
+{
+    const uint32_t mva = cpuPrvFcse(cpu, pc);
+    const uint32_t va = mva & ~uint32_t(sz - 1);
+    if (icacheHit(cpu->ic, va, sz, privileged, buf)) {
+        cpuPrvFetchWindowLines(cpu, pc, mva, privileged);
+        return true;
+    }
+    const ArmCpuDirect& d = cpuPrvDirectEntry(cpu, CPU_DIRECT_FETCH, privileged, pc);
+    if (d.key != cpuPrvDirectKey(cpu, pc))
+        return false;
+    const uint32_t block = va & ~(MEM_DIRECT_BLOCK - 1);
+    memcpy(buf, d.host + (va - block), sz);
+    if (!icacheHoldsBlock(cpu->ic, block, MEM_DIRECT_BLOCK))
+        cpuPrvFetchWindowSet(cpu, pc, mva, block, MEM_DIRECT_BLOCK, d.host, privileged);
+    return true;
+}
+
+bool cpuPrvFetchWindowRefill(ArmCpu* cpu)
+{
+    uint32_t instr;
+    const uint32_t pc = cpu->regs[REG_NO_PC];
+    return !cpu->stepChecks && cpuPrvFetchServed(cpu, pc, cpu->T ? 2 : 4, cpu->privileged, &instr) &&
+           pc - cpu->fetchWin.pc < cpu->fetchWin.len;
+}
+
 // Fetches `sz` instruction bytes at the PC: an instruction-cache line, else
 // an uncached fetch from a block of the direct-access cache (see
 // cpuPrvDirectEntry for its invariant; uncached fetches are plain bus reads), else
@@ -375,20 +409,10 @@ static void cpuPrvFetchWindowLines(ArmCpu* cpu, uint32_t pc, uint32_t va, bool p
 // fetch window.
 static bool cpuPrvFetch(ArmCpu* cpu, uint32_t pc, uint_fast8_t sz, bool privileged, void* buf)
 {
+    if (cpuPrvFetchServed(cpu, pc, sz, privileged, buf))
+        return true;
     const uint32_t mva = cpuPrvFcse(cpu, pc);
     const uint32_t va = mva & ~uint32_t(sz - 1);
-    if (icacheHit(cpu->ic, va, sz, privileged, buf)) {
-        cpuPrvFetchWindowLines(cpu, pc, mva, privileged);
-        return true;
-    }
-    const ArmCpuDirect& d = cpuPrvDirectEntry(cpu, CPU_DIRECT_FETCH, privileged, pc);
-    if (d.key == cpuPrvDirectKey(cpu, pc)) {
-        const uint32_t block = va & ~(MEM_DIRECT_BLOCK - 1);
-        memcpy(buf, d.host + (va - block), sz);
-        if (!icacheHoldsBlock(cpu->ic, block, MEM_DIRECT_BLOCK))
-            cpuPrvFetchWindowSet(cpu, pc, mva, block, MEM_DIRECT_BLOCK, d.host, privileged);
-        return true;
-    }
     uint_fast8_t fsr = 0;
     IcacheUncached uncached{};
     if (icacheFetch(cpu->ic, va, sz, privileged, &fsr, buf, &uncached)) {
@@ -439,8 +463,15 @@ void cpuCycle(ArmCpu* cpu)
 uint32_t cpuRun(ArmCpu* cpu, uint32_t n)
 {
     cpu->runLen = n;
-    for (cpu->runLeft = n; cpu->runLeft; cpu->runLeft--)
+    for (cpu->runLeft = n; cpu->runLeft; cpu->runLeft--) {
+        // Where the fast step would run, a translated block may run instead
+        // (jitRun), leaving runLeft as at its last step.
+#ifdef ORVEX_JIT
+        if (cpu->jit && jitRun(cpu->jit, cpu))
+            continue;
+#endif
         cpuPrvStepFast<false>(cpu);
+    }
     const uint32_t ran = cpu->runLen;
     cpu->runLen = cpu->runLeft = 1;
     return ran;

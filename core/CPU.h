@@ -11,6 +11,7 @@ struct icache;
 struct ArmCP15;
 struct stub;
 struct ArmCpu;
+struct ArmJit;
 
 #define ARM_SR_N 0x80000000UL
 #define ARM_SR_Z 0x40000000UL
@@ -152,6 +153,9 @@ struct ArmCpu {
     ArmMem* mem;
     ArmCP15* cp15;
     stub* debugStub;
+    // The block translator (jit.h); null where it is not built in or the
+    // host has no executable memory for it.
+    ArmJit* jit;
     // The direct-access cache's generation, in the bits above a block address
     // (see cpuPrvDirectEntry); never 0, the key of an empty entry.
     uint64_t directKeyGen;

@@ -1016,13 +1016,18 @@ void cpuPrvRunLeftRestore(ArmCpu* cpu)
     return cpu->decoded[slot].handler(cpu, instr, st);
 }
 
-void cpuPrvThumbDecodeSlot(ArmCpu* cpu, unsigned slot, uint16_t instr)
+ArmThumbDecoded cpuPrvThumbDecode(uint16_t instr)
 {
     const ThumbOp& op = thumbOps[instr];
     const bool viaArm = op.kind <= ThumbKind::ArmPcRel;
     const ArmStep st = ArmStep::make(true, 0, op.kind == ThumbKind::ArmPcRel);
-    cpu->thumbDecoded[slot] = ArmThumbDecoded{instr, uint16_t(st.bits), viaArm ? op.word : instr,
-                                              viaArm ? cpuPrvArmTable[op.armIndex] : &cpuPrvThumbOwn};
+    return ArmThumbDecoded{instr, uint16_t(st.bits), viaArm ? op.word : instr,
+                           viaArm ? cpuPrvArmTable[op.armIndex] : &cpuPrvThumbOwn};
+}
+
+void cpuPrvThumbDecodeSlot(ArmCpu* cpu, unsigned slot, uint16_t instr)
+{
+    cpu->thumbDecoded[slot] = cpuPrvThumbDecode(instr);
 }
 
 [[gnu::noinline]] void cpuPrvThumbDecodedMiss(ArmCpu* cpu, unsigned slot, uint16_t instr, uint32_t privileged)

@@ -315,6 +315,8 @@ inline bool cpuPrvCondPassed(const ArmCpu* cpu, unsigned cond)
 void cpuPrvThumbDecodedMiss(ArmCpu* cpu, unsigned slot, uint16_t instr, uint32_t privileged);
 // Fills a slot with the decode of `instr`.
 void cpuPrvThumbDecodeSlot(ArmCpu* cpu, unsigned slot, uint16_t instr);
+// The decode of `instr` as a slot holds it.
+ArmThumbDecoded cpuPrvThumbDecode(uint16_t instr);
 
 // The Thumb executor: the halfword `instr`, fetched at `pc`, by its slot.
 [[gnu::always_inline]] inline void cpuPrvExecThumb(ArmCpu* cpu, uint32_t pc, uint16_t instr, uint32_t privileged)
@@ -330,6 +332,15 @@ void cpuPrvThumbDecodeSlot(ArmCpu* cpu, unsigned slot, uint16_t instr);
         return cpuPrvThumbDecodedMiss(cpu, unsigned(at / 2), instr, privileged);
     return d.handler(cpu, d.word, ArmStep{d.bits | privileged});
 }
+
+// With nothing pending, makes the fetch window what the next step's fetch
+// would make it where that fetch is served without a side effect (a line of
+// the instruction cache, or an uncached fetch from a block of the
+// direct-access cache: the window is then exactly what the step would
+// leave, and the step reads what the window holds); whether it now covers
+// the PC. For the translator, so that code that jumps out of the window goes
+// on in translated blocks without the full step.
+bool cpuPrvFetchWindowRefill(ArmCpu* cpu);
 
 // The full step (CPU.cpp), with the fetch's whole road; `CHECKED` when
 // something is pending (ArmCpu::stepChecks).
@@ -354,7 +365,9 @@ void cpuPrvArmDecodedMiss(ArmCpu* cpu, unsigned slot, uint32_t instr, ArmStep st
 // jump, so that a run of any length keeps the stack where it was. It does
 // when optimising, but not with AddressSanitizer's instrumentation, nor
 // without optimisation (CpuRun.LongRunKeepsTheStack fails where it does not).
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+// Where the block translator runs (ORVEX_JIT) they do not chain either: its
+// blocks call the handlers one after another and take over the hot loops.
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(ORVEX_JIT)
 inline constexpr bool CPU_CHAINED_STEPS = true;
 #else
 inline constexpr bool CPU_CHAINED_STEPS = false;

@@ -687,7 +687,11 @@ public:
         return res;
     }
 
-    // Runs every sequence on our CPU, in user mode like the qemu process.
+    // Runs every sequence on our CPU, in user mode like the qemu process:
+    // in single steps (cpuCycle), and again as one run (cpuRun) of as many
+    // steps and those that reach the runner, which must end in the same
+    // state (the run's blocks of translated code against the
+    // interpreter).
     std::vector<Outcome> runOurs() const
     {
         MachineConfig cfg;
@@ -699,15 +703,19 @@ public:
         std::vector<Outcome> res(sequences.size());
         for (size_t i = 0; i < sequences.size(); i++) {
             const Sequence& seq = sequences[i];
-            for (uint32_t w = 0; w < SCRATCH / 4; w++)
-                m.write32(scratchAt + 4 * w, blob[2 + w]);
-            m.setReg(16, seq.flags | ARM_SR_MODE_USR);
-            for (unsigned r = 0; r < 15; r++)
-                m.setReg(r, seq.init[r]);
-            m.setReg(15, codeAt(i) | seq.thumb);
+            auto start = [&] {
+                for (uint32_t w = 0; w < SCRATCH / 4; w++)
+                    m.write32(scratchAt + 4 * w, blob[2 + w]);
+                m.setReg(16, seq.flags | ARM_SR_MODE_USR);
+                for (unsigned r = 0; r < 15; r++)
+                    m.setReg(r, seq.init[r]);
+                m.setReg(15, codeAt(i) | seq.thumb);
+            };
+            start();
             const uint32_t end = codeAt(i) + seq.codeBytes();
             Outcome& o = res[i];
-            for (unsigned steps = 0; m.cpu->regs[15] != end; steps++) {
+            unsigned steps = 0;
+            for (; m.cpu->regs[15] != end; steps++) {
                 cpuCycle(m.cpu);
                 if (m.cpu->M != ARM_SR_MODE_USR || steps > 4 * seq.code.size()) {
                     o.note = "left the sequence at 0x" + hex(m.cpu->regs[15]) + " in mode 0x" + hex(m.cpu->M);
@@ -721,8 +729,28 @@ public:
                 const uint32_t v = m.read32(scratchAt + 4 * w);
                 memcpy(&o.scratch[4 * w], &v, 4);
             }
+            if (!o.note.empty())
+                continue;
+            // To the runner, through the Thumb sequences' way back to ARM.
+            do
+                cpuCycle(m.cpu), steps++;
+            while (m.cpu->regs[15] != continueAt && m.cpu->M == ARM_SR_MODE_USR);
+            const std::vector<uint32_t> stepped = stateOf(m);
+            start();
+            if (cpuRun(m.cpu, steps) != steps || stateOf(m) != stepped)
+                o.note = "ended otherwise in one run of its steps than in single steps";
         }
         return res;
+    }
+
+    // The registers, the PSRs and the scratch memory.
+    std::vector<uint32_t> stateOf(const GuestMachine& m) const
+    {
+        std::vector<uint32_t> s(m.cpu->regs, m.cpu->regs + 16);
+        s.insert(s.end(), {m.reg(16), m.reg(17), m.cpu->curInstrPC});
+        for (uint32_t w = 0; w < SCRATCH / 4; w++)
+            s.push_back(m.read32(scratchAt + 4 * w));
+        return s;
     }
 
     // Compares; prints the first few mismatches in full. Returns the count.
