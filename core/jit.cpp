@@ -61,6 +61,9 @@ constexpr unsigned JIT_MAX_INSTRS = 48;
 // further instruction where these might not fit (jitTranslate).
 constexpr size_t JIT_INSTR_BYTES_MAX = 512;
 constexpr size_t JIT_STUB_BYTES_MAX = 64;
+// A word's test (cmpInstr and its jump), made ahead for a run of forms of
+// their own (JitPlan).
+constexpr size_t JIT_TEST_BYTES_MAX = 18;
 constexpr size_t JIT_BLOCK_BYTES_MAX = 16 * JIT_INSTR_BYTES_MAX + JIT_MAX_INSTRS * JIT_STUB_BYTES_MAX;
 
 // The way into the code (jitEmitFixed): (cpu, host bytes of the block's
@@ -408,6 +411,42 @@ static void jitEmitFixed(ArmJit* jit)
     jit->blocks = jit->used = size_t(e.p - jit->code);
 }
 
+// The guest flags as a set: bit 3 N, 2 Z, 1 C, 0 V.
+constexpr unsigned JIT_FLAG_N = 8, JIT_FLAG_Z = 4, JIT_FLAG_C = 2, JIT_FLAG_V = 1, JIT_FLAGS_ALL = 0xF;
+
+namespace {
+
+// A form's store of a flag from a host condition (SETcc into the flag's
+// byte), left out where the flag is not in `live`; `sets` collects every
+// flag the form sets.
+struct JitFlagStore {
+    JitEmit& e;
+    unsigned live;
+    unsigned& sets;
+
+    static unsigned bit(size_t field)
+    {
+        return field == offsetof(ArmCpu, N)   ? JIT_FLAG_N
+               : field == offsetof(ArmCpu, Z) ? JIT_FLAG_Z
+               : field == offsetof(ArmCpu, C) ? JIT_FLAG_C
+                                              : JIT_FLAG_V;
+    }
+    bool wants(size_t field)
+    {
+        sets |= bit(field);
+        return live & bit(field);
+    }
+    void operator()(uint8_t cc, size_t field)
+    {
+        if (!wants(field))
+            return;
+        e.bytes({0x0F, cc});
+        e.rbxField(0, field);
+    }
+};
+
+}  // namespace
+
 // Forms of their own: the instructions the block translates to host code
 // of their own instead of a handler's call, all in this one place, up to
 // jitEmitBranch. Each is exact only under what its comment says; each
@@ -429,7 +468,10 @@ static void jitEmitFixed(ArmJit* jit)
 // with S take C from the shifter (stored before the operation, which
 // clears CF; a rotated immediate's carry is its bit 31, LSL #0 and an
 // unrotated immediate leave C), N and Z from the result, V unchanged.
-static bool jitEmitNative(JitEmit& e, uint32_t w)
+//
+// Of the flags it sets it stores only those in `live` (jitFlagsLive), and
+// records in `sets` all that it sets, stored or not.
+static bool jitEmitNative(JitEmit& e, uint32_t w, unsigned live, unsigned& sets)
 {
     const unsigned group = (w >> 24) & 0xF, opcode = (w >> 21) & 0xF;
     const unsigned rn = (w >> 16) & 0xF, rd = (w >> 12) & 0xF, rm = w & 0xF;
@@ -452,10 +494,7 @@ static bool jitEmitNative(JitEmit& e, uint32_t w)
     auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
     const size_t fN = offsetof(ArmCpu, N), fZ = offsetof(ArmCpu, Z), fC = offsetof(ArmCpu, C),
                  fV = offsetof(ArmCpu, V);
-    auto setcc = [&](uint8_t cc, size_t field) {
-        e.bytes({0x0F, cc});
-        e.rbxField(0, field);
-    };
+    JitFlagStore setcc{e, live, sets};
     constexpr uint8_t SETO = 0x90, SETC = 0x92, SETNC = 0x93, SETE = 0x94, SETS = 0x98;
 
     // ecx = the second operand
@@ -464,7 +503,7 @@ static bool jitEmitNative(JitEmit& e, uint32_t w)
         const uint32_t val = std::rotr(w & 0xFF, int(rot));
         e.byte(0xB9);  // mov ecx, imm32
         e.u32(val);
-        if (S && logical && rot) {
+        if (S && logical && rot && setcc.wants(fC)) {
             e.field(0xC6, 0, fC);  // mov byte C, imm8
             e.byte(uint8_t(val >> 31));
         }
@@ -501,7 +540,7 @@ static bool jitEmitNative(JitEmit& e, uint32_t w)
     default: e.bytes({0xF7, 0xD1}), res = ECX, flagsSet = false; break;  // MVN: not ecx
     }
     if (S) {
-        if (!flagsSet)
+        if (!flagsSet && (live & (JIT_FLAG_N | JIT_FLAG_Z)))
             op(TEST, res, res);
         setcc(SETS, fN);
         setcc(SETE, fZ);
@@ -524,8 +563,8 @@ static bool jitEmitNative(JitEmit& e, uint32_t w)
 // result (the 64-bit one's bit 63 and all its bits), C and V unchanged. A
 // long multiply with RdLo = RdHi leaves the high word, as the handler's
 // stores in that order do. MUL with bits 15-12 set is left to the handler,
-// which makes it undefined.
-static bool jitEmitMultiply(JitEmit& e, uint32_t w)
+// which makes it undefined. Its flags stored as jitEmitNative's.
+static bool jitEmitMultiply(JitEmit& e, uint32_t w, unsigned live, unsigned& sets)
 {
     if ((w & 0x0F0000F0) != 0x00000090 || w >> 28 != 0xE)
         return false;
@@ -535,10 +574,7 @@ static bool jitEmitMultiply(JitEmit& e, uint32_t w)
     if (op == 2 || op == 3 || (op == 0 && rdLo))
         return false;
     auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
-    auto setcc = [&](uint8_t cc, size_t field) {
-        e.bytes({0x0F, cc});
-        e.rbxField(0, field);
-    };
+    JitFlagStore setcc{e, live, sets};
     e.field(0x8B, EAX, reg(rm));  // mov eax, Rm
     if (op < 2) {
         e.bytes({0x0F, 0xAF});  // imul eax, Rs
@@ -923,6 +959,83 @@ static uint32_t jitPcReads(uint32_t ipc, uint32_t bits)
     return st.specialPC() ? (ipc + 4) & ~3u : ipc + 4;
 }
 
+// The flags condition `cond` (not AL or NV) reads.
+static unsigned jitCondReads(unsigned cond)
+{
+    static constexpr std::array<unsigned, 7> reads{JIT_FLAG_Z, JIT_FLAG_C, JIT_FLAG_N, JIT_FLAG_V,
+                                                   JIT_FLAG_C | JIT_FLAG_Z, JIT_FLAG_N | JIT_FLAG_V,
+                                                   JIT_FLAG_N | JIT_FLAG_V | JIT_FLAG_Z};
+    return reads[cond >> 1];
+}
+
+namespace {
+
+// The instructions a block is to take, with what the register-only forms
+// of their own (jitEmitNative, jitEmitMultiply) among them do to the flags.
+//
+// Such a form can neither write memory nor leave the block, so a run of them
+// needs its words tested only before its first (no instruction of the run
+// can change a later one's word, and leaving before the first instead of
+// before a later one only leaves earlier, at a state the interpreter goes
+// on from). Inside the run nothing reads the flags but the forms' own
+// conditions, so a flag a form sets need not be stored where a later form
+// of the run sets it again, unconditionally, before any of them reads it.
+// Everything else (an exit, a handler's call, the block's end) reads all
+// four (`live`, computed backwards from the end).
+struct JitPlan {
+    unsigned count = 0;
+    std::array<JitInstr, JIT_MAX_INSTRS> in;
+    std::array<bool, JIT_MAX_INSTRS> own;    // a register-only form of its own
+    std::array<unsigned, JIT_MAX_INSTRS> live;  // the flags read after it
+};
+
+}  // namespace
+
+// The word a form of its own emits for: a conditional one as its AL form
+// behind a test that skips it.
+static bool jitConditional(const JitInstr& in)
+{
+    return in.armWord && in.kind != JitKind::Ends && in.handlerWord >> 28 < 0xE;
+}
+static uint32_t jitOwnWord(const JitInstr& in)
+{
+    return jitConditional(in) ? (in.handlerWord & 0x0FFFFFFF) | 0xE0000000 : in.handlerWord;
+}
+
+static bool jitEmitRegisterForm(JitEmit& e, const JitInstr& in, unsigned live, unsigned& sets)
+{
+    const uint32_t w = jitOwnWord(in);
+    return in.kind == JitKind::Plain && in.armWord &&
+           (jitEmitNative(e, w, live, sets) || jitEmitMultiply(e, w, live, sets));
+}
+
+// At most `limit` instructions from `host`, up to the first that ends a block.
+static void jitPlan(JitPlan& plan, const uint8_t* host, bool thumb, uint32_t privileged, unsigned limit)
+{
+    const uint32_t step = thumb ? 2 : 4;
+    std::array<unsigned, JIT_MAX_INSTRS> sets{};
+    plan.count = 0;
+    while (plan.count < limit) {
+        const unsigned k = plan.count++;
+        plan.in[k] = jitDecode(host + k * step, thumb, privileged);
+        std::array<uint8_t, JIT_INSTR_BYTES_MAX> scratch;
+        JitEmit dry{scratch.data()};
+        plan.own[k] = jitEmitRegisterForm(dry, plan.in[k], JIT_FLAGS_ALL, sets[k]);
+        if (plan.in[k].kind == JitKind::Ends)
+            break;
+    }
+    unsigned live = JIT_FLAGS_ALL;
+    for (unsigned k = plan.count; k-- > 0;) {
+        plan.live[k] = live;
+        if (!plan.own[k])
+            live = JIT_FLAGS_ALL;
+        else if (jitConditional(plan.in[k]))
+            live |= jitCondReads(plan.in[k].handlerWord >> 28);
+        else
+            live &= ~sets[k];
+    }
+}
+
 // Translates the block at `pc` (window offset `offset`) into its map entry
 // `b`; false where none can be made.
 static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t pc, uint32_t offset,
@@ -951,81 +1064,108 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
     bool stale = false;
     // The block ended in a branch that goes on by itself (jitEmitBranch).
     bool linked = false;
-    // Room for one more instruction, the stubs of its exits and of those
-    // before it, and the block's end; the last instruction's code within its
-    // bound (a fault of the translator itself).
-    uint8_t* instrStart = e.p;
-    auto room = [&] {
-        if (size_t(e.p - instrStart) > JIT_INSTR_BYTES_MAX)
-            emuStop("Block translator: an instruction's code outgrew its room");
-        return size_t(e.p - start) + JIT_INSTR_BYTES_MAX + (nExits + 2) * JIT_STUB_BYTES_MAX <= JIT_BLOCK_BYTES_MAX;
-    };
-    while (room() && n < avail && n < JIT_MAX_INSTRS && last != JitKind::Ends) {
-        const JitInstr in = jitDecode(host + n * step, thumb, cpu->privileged);
-        const uint32_t ipc = pc + n * step, next = ipc + step;
-        instrStart = e.p;
-        e.cmpInstr(n * step, in.word, thumb);
-        exits[nExits++] = {e.jcc(JNE), n, true, stale};
-        last = in.kind;
-        n++;
-        // A conditional form of its own: skipped where the condition fails.
-        const unsigned cond = in.handlerWord >> 28;
-        uint8_t* const at = e.p;
-        uint8_t* skip = in.armWord && in.kind != JitKind::Ends && cond < 0xE ? jitEmitCondHolds(e, cond ^ 1) : nullptr;
-        const uint32_t word = skip ? (in.handlerWord & 0x0FFFFFFF) | 0xE0000000 : in.handlerWord;
-        if (in.kind == JitKind::Plain && in.armWord && (jitEmitNative(e, word) || jitEmitMultiply(e, word))) {
+    JitPlan plan;
+    // The plan is made for as many instructions as may fit; where fewer
+    // fit, the flags its last one stores were planned for instructions that
+    // do not follow, and it is made again for those that fit.
+    for (unsigned limit = std::min<unsigned>(avail, JIT_MAX_INSTRS);; limit = n) {
+        jitPlan(plan, host, thumb, cpu->privileged, limit);
+        e.p = start;
+        nExits = n = 0;
+        last = JitKind::Plain;
+        stale = linked = false;
+        // Room for one more instruction with the tests of the words it
+        // tests, the stubs of its exits and of those before it, and the
+        // block's end; the last instruction's code within its bound (a
+        // fault of the translator itself).
+        uint8_t* instrStart = e.p;
+        size_t instrBound = JIT_INSTR_BYTES_MAX;
+        while (n < plan.count) {
+            unsigned tests = 1;
+            if (plan.own[n] && (n == 0 || !plan.own[n - 1]))
+                while (n + tests < plan.count && plan.own[n + tests])
+                    tests++;
+            if (size_t(e.p - instrStart) > instrBound)
+                emuStop("Block translator: an instruction's code outgrew its room");
+            instrBound = JIT_INSTR_BYTES_MAX + (tests - 1) * JIT_TEST_BYTES_MAX;
+            if (size_t(e.p - start) + instrBound + (nExits + tests + 1) * JIT_STUB_BYTES_MAX > JIT_BLOCK_BYTES_MAX)
+                break;
+            const JitInstr& in = plan.in[n];
+            const uint32_t ipc = pc + n * step, next = ipc + step;
+            instrStart = e.p;
+            if (!plan.own[n] || n == 0 || !plan.own[n - 1]) {
+                for (unsigned t = 0; t < tests; t++) {
+                    e.cmpInstr((n + t) * step, plan.in[n + t].word, thumb);
+                    exits[nExits++] = {e.jcc(JNE), n, true, stale};
+                }
+            }
+            last = in.kind;
+            n++;
+            // A conditional form of its own: skipped where the condition fails.
+            const unsigned cond = in.handlerWord >> 28;
+            uint8_t* const at = e.p;
+            uint8_t* skip = jitConditional(in) ? jitEmitCondHolds(e, cond ^ 1) : nullptr;
+            const uint32_t word = jitOwnWord(in);
+            unsigned sets = 0;
+            if (plan.own[n - 1]) {
+                jitEmitRegisterForm(e, in, plan.live[n - 1], sets);
+                if (skip)
+                    JitEmit::patch(skip, e.p);
+                stale = true;
+                continue;
+            }
+            if (in.kind == JitKind::Ends && in.armWord &&
+                jitEmitBranch(e, jit, in.handlerWord, ipc, next, jitPcReads(ipc, in.bits), thumb, n - 1, state)) {
+                linked = true;
+                break;
+            }
+            JitMisses miss{};
+            if (in.kind == JitKind::Access && in.armWord) {
+                miss = jitEmitTransfer(e, word, jitPcReads(ipc, in.bits), cpu->privileged);
+                if (!miss[0])
+                    miss = jitEmitBlockTransfer(e, word, cpu->privileged);
+            }
+            if (skip && !miss[0]) {
+                // Not a form of its own after all: the handler tests the condition.
+                e.p = at;
+                skip = nullptr;
+            }
+            uint8_t* hit = nullptr;
+            if (miss[0]) {
+                hit = e.jmp();
+                for (uint8_t* j : miss)
+                    if (j)
+                        JitEmit::patch(j, e.p);
+            }
+            // A handler's call; after a transfer's hit, the PC and curInstrPC
+            // are stale as after any instruction of its own.
+            stale = miss[0];
+            e.storeField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, next);
+            e.storeField(offsetof(ArmCpu, curInstrPC), ipc);
+            const unsigned i = n - 1;
+            if (in.kind != JitKind::Plain) {
+                e.runLeftAt(i);
+                e.storeRunLeft();
+            }
+            e.callHandler(in.handler, in.handlerWord, in.bits);
+            if (in.kind == JitKind::Access) {
+                e.cmpField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, next);
+                exits[nExits++] = {e.jcc(JNE), i, false, false};
+                e.cmpField(offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, len), 0);
+                exits[nExits++] = {e.jcc(JE), i, false, false};
+                e.runLeftAt(i);
+                e.cmpRunLeft();
+                exits[nExits++] = {e.jcc(JNE), i, false, false};
+            }
+            if (hit)
+                JitEmit::patch(hit, e.p);
             if (skip)
                 JitEmit::patch(skip, e.p);
-            stale = true;
-            continue;
         }
-        if (in.kind == JitKind::Ends && in.armWord &&
-            jitEmitBranch(e, jit, in.handlerWord, ipc, next, jitPcReads(ipc, in.bits), thumb, n - 1, state)) {
-            linked = true;
+        if (size_t(e.p - instrStart) > instrBound)
+            emuStop("Block translator: an instruction's code outgrew its room");
+        if (n == plan.count)
             break;
-        }
-        JitMisses miss{};
-        if (in.kind == JitKind::Access && in.armWord) {
-            miss = jitEmitTransfer(e, word, jitPcReads(ipc, in.bits), cpu->privileged);
-            if (!miss[0])
-                miss = jitEmitBlockTransfer(e, word, cpu->privileged);
-        }
-        if (skip && !miss[0]) {
-            // Not a form of its own after all: the handler tests the condition.
-            e.p = at;
-            skip = nullptr;
-        }
-        uint8_t* hit = nullptr;
-        if (miss[0]) {
-            hit = e.jmp();
-            for (uint8_t* j : miss)
-                if (j)
-                    JitEmit::patch(j, e.p);
-        }
-        // A handler's call; after a transfer's hit, the PC and curInstrPC
-        // are stale as after any instruction of its own.
-        stale = miss[0];
-        e.storeField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, next);
-        e.storeField(offsetof(ArmCpu, curInstrPC), ipc);
-        const unsigned i = n - 1;
-        if (in.kind != JitKind::Plain) {
-            e.runLeftAt(i);
-            e.storeRunLeft();
-        }
-        e.callHandler(in.handler, in.handlerWord, in.bits);
-        if (in.kind == JitKind::Access) {
-            e.cmpField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, next);
-            exits[nExits++] = {e.jcc(JNE), i, false, false};
-            e.cmpField(offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, len), 0);
-            exits[nExits++] = {e.jcc(JE), i, false, false};
-            e.runLeftAt(i);
-            e.cmpRunLeft();
-            exits[nExits++] = {e.jcc(JNE), i, false, false};
-        }
-        if (hit)
-            JitEmit::patch(hit, e.p);
-        if (skip)
-            JitEmit::patch(skip, e.p);
     }
     // The end: runLeft as during the last instruction (an Ends handler has
     // left it as it wants it, and so has an Access handler; a transfer's
