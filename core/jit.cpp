@@ -725,6 +725,17 @@ static JitMisses jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint3
     return miss;
 }
 
+namespace {
+
+// The block being made: its PC, its code, its instructions' size.
+struct JitSelf {
+    uint32_t pc;
+    const uint8_t* code;
+    uint32_t step;
+};
+
+}  // namespace
+
 // The end of a block whose last instruction, the i-th, at `ipc`, goes on at
 // `dest`: the PC and curInstrPC as it leaves them and runLeft as during it,
 // then the block of `dest` entered straight from here where the dispatcher
@@ -733,7 +744,15 @@ static JitMisses jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint3
 // steps left after this one, and the window (the one the blocks run in, or
 // none) covers it. Otherwise the dispatcher takes over, everything it
 // reads stored.
-static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t ipc, unsigned i, uint32_t state)
+//
+// A branch back to the start of its own block (`self`, the block's code,
+// a loop) knows the entry without reading it: while a block runs its map
+// entry stays its own (only jitRun translates, and the way out of a
+// mismatch, which forgets it, does not go on), and its instructions keep
+// the state it was made for (jitArmKind). The run's steps and the window
+// are tested as for any block.
+static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t ipc, unsigned i, uint32_t state,
+                        const JitSelf& self)
 {
     const size_t winPc = offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, pc);
     const size_t winLen = offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, len);
@@ -742,6 +761,27 @@ static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t i
     e.storeField(offsetof(ArmCpu, curInstrPC), ipc);
     e.runLeftAt(i);
     e.storeRunLeft();
+    if (dest == self.pc) {
+        e.runLeftAt(i + 1);  // eax: runLeft after the loop's count
+        e.byte(0x3D);  // cmp eax, imm32: the block's count
+        e.u32(i + 1);
+        e.jccTo(JB, jit->dispatch);
+        e.byte(0xBA);  // mov edx, dest
+        e.u32(dest);
+        e.field(0x2B, EDX, winPc);  // sub edx, fetchWin.pc: the offset in the window
+        e.field(0x8B, ECX, winLen);  // mov ecx, fetchWin.len
+        e.bytes({0x29, 0xD1});  // sub ecx, edx: the window's bytes from dest
+        e.jccTo(JB, jit->dispatch);
+        e.bytes({0x81, 0xF9});  // cmp ecx, imm32: the block's bytes
+        e.u32(ipc + self.step - dest);
+        e.jccTo(JB, jit->dispatch);
+        e.bytes({0x41, 0x89, 0xC5});  // mov r13d, eax
+        e.bytes({0x4C, 0x8B, 0xA3});  // mov r12, fetchWin.host
+        e.u32(uint32_t(winHost));
+        e.bytes({0x49, 0x01, 0xD4});  // add r12, rdx
+        e.jmpTo(self.code);
+        return;
+    }
     e.bytes({0x48, 0xBE});  // mov rsi, imm64: the entry
     e.u64(reinterpret_cast<uint64_t>(&jit->map[(dest >> 1) & (JIT_BLOCKS - 1)]));
     e.bytes({0x81, 0x3E});  // cmp [rsi].pc, imm32
@@ -868,7 +908,7 @@ static uint8_t* jitEmitCondHolds(JitEmit& e, unsigned cond)
 // from here (jitEmitLink). A branch touches nothing else, so nothing need
 // be tested after it.
 static bool jitEmitBranch(JitEmit& e, const ArmJit* jit, uint32_t w, uint32_t ipc, uint32_t next,
-                          uint32_t pcReads, bool thumb, unsigned i, uint32_t state)
+                          uint32_t pcReads, bool thumb, unsigned i, uint32_t state, const JitSelf& self)
 {
     const unsigned cond = w >> 28, group = (w >> 24) & 0xF;
     if (cond == 0xF || (group != 0xA && group != 0xB) || (thumb && group == 0xB))
@@ -876,12 +916,12 @@ static bool jitEmitBranch(JitEmit& e, const ArmJit* jit, uint32_t w, uint32_t ip
     const uint32_t target = pcReads + (uint32_t(int32_t(w << 8) >> 8) << (thumb ? 1 : 2));
     uint8_t* taken = cond != 0xE ? jitEmitCondHolds(e, cond) : nullptr;
     if (cond != 0xE) {
-        jitEmitLink(e, jit, next, ipc, i, state);
+        jitEmitLink(e, jit, next, ipc, i, state, self);
         JitEmit::patch(taken, e.p);
     }
     if (group == 0xB)
         e.storeField(offsetof(ArmCpu, regs) + REG_NO_LR * 4, next);
-    jitEmitLink(e, jit, target, ipc, i, state);
+    jitEmitLink(e, jit, target, ipc, i, state, self);
     return true;
 }
 
@@ -1115,7 +1155,8 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
                 continue;
             }
             if (in.kind == JitKind::Ends && in.armWord &&
-                jitEmitBranch(e, jit, in.handlerWord, ipc, next, jitPcReads(ipc, in.bits), thumb, n - 1, state)) {
+                jitEmitBranch(e, jit, in.handlerWord, ipc, next, jitPcReads(ipc, in.bits), thumb, n - 1, state,
+                              JitSelf{pc, start, step})) {
                 linked = true;
                 break;
             }
