@@ -431,6 +431,8 @@ struct JitFlagStore {
                : field == offsetof(ArmCpu, C) ? JIT_FLAG_C
                                               : JIT_FLAG_V;
     }
+    // Stored where live but not set on every path: kills nothing.
+    bool maybe(size_t field) const { return live & bit(field); }
     bool wants(size_t field)
     {
         sets |= bit(field);
@@ -454,6 +456,54 @@ struct JitFlagStore {
 // The conditional ones (other than the branches) are the AL forms behind
 // a test of the condition that skips them (jitTranslate).
 //
+// The second operand of a register shifted by a register (Rs's low byte,
+// the amount), into ecx, and with `carry` the shifter's carry-out into C
+// (stored where live; an amount of 0 leaves C, so the form never counts as
+// setting it). Amount 0 leaves Rm and C. Otherwise, in 64 bits so that the
+// amounts 32 and above need no case of their own (the host's 64-bit shifts
+// take counts up to 63, so the amount is clamped to 33, which gives what
+// every larger amount gives): LSL shifts Rm left, the result the low word
+// and the carry bit 32 (Rm's bit 32 - n: bit 0 at 32, 0 beyond); LSR and
+// ASR shift Rm (zero- or sign-extended) with one bit below it right, the
+// carry then the bit below the result (Rm's bit n - 1: bit 31 at 32, 0 for
+// LSR beyond, the sign for ASR); ROR rotates by the amount modulo 32, its
+// carry the result's bit 31 (a multiple of 32 leaves Rm and carries its bit
+// 31).
+static void jitEmitShiftByRegister(JitEmit& e, uint32_t w, bool carry, JitFlagStore& setcc)
+{
+    const unsigned type = (w >> 5) & 3, rs = (w >> 8) & 0xF, rm = w & 0xF;
+    auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
+    if (type == 2) {
+        e.bytes({0x48, 0x63});  // movsxd rdx, Rm
+        e.rbxField(EDX, reg(rm));
+    } else {
+        e.field(0x8B, EDX, reg(rm));  // mov edx, Rm: rdx zero-extended
+    }
+    e.bytes({0x0F, 0xB6});  // movzx ecx, byte Rs
+    e.rbxField(ECX, reg(rs));
+    e.bytes({0x85, 0xC9});  // test ecx, ecx
+    uint8_t* zero = e.jcc(JE);
+    if (type == 3) {
+        e.bytes({0xD3, 0xCA});  // ror edx, cl
+        e.bytes({0x0F, 0xBA, 0xE2, 31});  // bt edx, 31
+    } else {
+        e.bytes({0x83, 0xF9, 33, 0x76, 0x05, 0xB9});  // cmp ecx, 33; jbe +5; mov ecx, 33
+        e.u32(33);
+        if (type == 0) {
+            e.bytes({0x48, 0xD3, 0xE2});  // shl rdx, cl
+            e.bytes({0x48, 0x0F, 0xBA, 0xE2, 32});  // bt rdx, 32
+        } else {
+            e.bytes({0x48, 0xD1, 0xE2});  // shl rdx, 1
+            e.bytes({0x48, 0xD3, uint8_t(type == 1 ? 0xEA : 0xFA)});  // shr / sar rdx, cl
+            e.bytes({0x48, 0xD1, 0xEA});  // shr rdx, 1
+        }
+    }
+    if (carry && setcc.maybe(offsetof(ArmCpu, C)))
+        e.bytes({0x0F, 0x92}), e.rbxField(0, offsetof(ArmCpu, C));  // setc C
+    JitEmit::patch(zero, e.p);
+    e.bytes({0x89, 0xD1});  // mov ecx, edx
+}
+
 // Data processing without a carry in (not ADC, SBC, RSC), condition AL,
 // with an immediate or a register shifted by an immediate (LSL #0 to #31,
 // LSR, ASR and ROR #1 to #31: the #0 forms mean #32 and RRX), naming r15
@@ -482,13 +532,13 @@ static bool jitEmitNative(JitEmit& e, uint32_t w, unsigned live, unsigned& sets)
         return false;
     if ((w & 0x01900000) == 0x01000000)  // misc space
         return false;
-    if (!imm && (w & 0x10))  // register-specified shift
-        return false;
+    const bool byReg = !imm && (w & 0x10);
     const bool compare = (opcode & 0xC) == 0x8, single = opcode == 0xD || opcode == 0xF;
-    if ((!compare && rd == REG_NO_PC) || (!single && rn == REG_NO_PC) || (!imm && rm == REG_NO_PC))
+    if ((!compare && rd == REG_NO_PC) || (!single && rn == REG_NO_PC) || (!imm && rm == REG_NO_PC) ||
+        (byReg && ((w >> 8) & 0xF) == REG_NO_PC))
         return false;
     const unsigned type = (w >> 5) & 3, amount = (w >> 7) & 0x1F;
-    if (!imm && amount == 0 && type != 0)
+    if (!imm && !byReg && amount == 0 && type != 0)
         return false;
     const bool logical = (0xF303u >> opcode) & 1;
     auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
@@ -507,6 +557,8 @@ static bool jitEmitNative(JitEmit& e, uint32_t w, unsigned live, unsigned& sets)
             e.field(0xC6, 0, fC);  // mov byte C, imm8
             e.byte(uint8_t(val >> 31));
         }
+    } else if (byReg) {
+        jitEmitShiftByRegister(e, w, S && logical, setcc);
     } else {
         e.field(0x8B, ECX, reg(rm));  // mov ecx, Rm
         if (amount) {
