@@ -863,20 +863,23 @@ static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t i
     e.bytes({0xFF, 0xE7});  // jmp rdi
 }
 
-// LDM and STM without the S bit, r15 or the base in the list, condition
-// AL: where all the words lie in one 1 KB block whose entry in the
-// direct-access cache hits (the lowest address's, its key test refusing a
-// misaligned base, and the highest word in the same block), the words move
+// LDM and STM without the S bit or r15 in the list or as the base,
+// condition AL: where all the words lie in one 1 KB block whose entry in
+// the direct-access cache hits (the lowest address's, its key test refusing
+// a misaligned base, and the highest word in the same block), the words move
 // in host memory, the lowest register at the lowest address, and the base is
 // written back; the order the handler visits them in is not seen, since
-// none of these accesses can fault or reach a device. Otherwise the
-// handler runs.
+// none of these accesses can fault or reach a device. A base in the list is
+// handled as the handler's host copies handle it: an STM stores its value
+// from before the instruction (nothing is written until the writeback), an
+// LDM loads it, and the writeback, after the loads, wins over the loaded
+// value. Otherwise the handler runs.
 static JitMisses jitEmitBlockTransfer(JitEmit& e, uint32_t w, uint32_t half)
 {
     const unsigned rn = (w >> 16) & 0xF, list = w & 0xFFFF;
     const bool P = (w >> 24) & 1, U = (w >> 23) & 1, W = (w >> 21) & 1, L = (w >> 20) & 1;
     if (w >> 28 != 0xE || ((w >> 24) & 0xE) != 0x8 || (w & (1u << 22)) || !list || (list & 0x8000) ||
-        ((list >> rn) & 1) || rn == REG_NO_PC)
+        rn == REG_NO_PC)
         return {};
     const uint32_t span = 4 * uint32_t(std::popcount(list));
     const int32_t start = U ? (P ? 4 : 0) : (P ? -int32_t(span) : 4 - int32_t(span));
