@@ -1001,6 +1001,33 @@ struct JitExit {
 
 }  // namespace
 
+// The Thumb BL pair (thumb.h). The prefix (Plain): r14 = the next
+// halfword's address + its addend, a constant here; register-only, with no
+// flags, so it runs among the register-only forms (JitPlan). The suffix,
+// where the prefix is the instruction before it in the same block (so r14
+// is that constant still: the suffix's own word test is all there is
+// between them): r14 = the next halfword's address | 1 and a branch to
+// r14's old value + its addend, bit 0 cleared, entered straight from here
+// (jitEmitLink) like any branch. A lone suffix, and BLX's, run their handler.
+static bool jitEmitBlPrefix(JitEmit& e, const JitInstr& in, uint32_t ipc)
+{
+    if (in.armWord || thumbOps[in.word].kind != ThumbKind::BlPrefix)
+        return false;
+    e.storeField(offsetof(ArmCpu, regs) + REG_NO_LR * 4, ipc + 2 + thumbOps[in.word].word);
+    return true;
+}
+static bool jitEmitBlSuffix(JitEmit& e, const ArmJit* jit, const JitInstr& prefix, const JitInstr& in,
+                            uint32_t ipc, unsigned i, uint32_t state, const JitSelf& self)
+{
+    if (in.armWord || prefix.armWord || thumbOps[in.word].kind != ThumbKind::BlSuffix ||
+        thumbOps[prefix.word].kind != ThumbKind::BlPrefix)
+        return false;
+    const uint32_t lr = ipc + thumbOps[prefix.word].word;  // the prefix's (ipc - 2) + 2 + addend
+    e.storeField(offsetof(ArmCpu, regs) + REG_NO_LR * 4, (ipc + 2) | 1);
+    jitEmitLink(e, jit, (lr + thumbOps[in.word].word) & ~1u, ipc, i, state, self);
+    return true;
+}
+
 static JitInstr jitDecode(const uint8_t* host, bool thumb, uint32_t privileged)
 {
     if (thumb) {
@@ -1066,7 +1093,8 @@ static unsigned jitCondReads(unsigned cond)
 namespace {
 
 // The instructions a block is to take, with what the register-only forms
-// of their own (jitEmitNative, jitEmitMultiply) among them do to the flags.
+// of their own (jitEmitNative, jitEmitMultiply, jitEmitBlPrefix) among them
+// do to the flags.
 //
 // Such a form can neither write memory nor leave the block, so a run of them
 // needs its words tested only before its first (no instruction of the run
@@ -1097,15 +1125,17 @@ static uint32_t jitOwnWord(const JitInstr& in)
     return jitConditional(in) ? (in.handlerWord & 0x0FFFFFFF) | 0xE0000000 : in.handlerWord;
 }
 
-static bool jitEmitRegisterForm(JitEmit& e, const JitInstr& in, unsigned live, unsigned& sets)
+static bool jitEmitRegisterForm(JitEmit& e, const JitInstr& in, uint32_t ipc, unsigned live, unsigned& sets)
 {
     const uint32_t w = jitOwnWord(in);
-    return in.kind == JitKind::Plain && in.armWord &&
-           (jitEmitNative(e, w, live, sets) || jitEmitMultiply(e, w, live, sets));
+    return in.kind == JitKind::Plain &&
+           (in.armWord ? jitEmitNative(e, w, live, sets) || jitEmitMultiply(e, w, live, sets)
+                       : jitEmitBlPrefix(e, in, ipc));
 }
 
 // At most `limit` instructions from `host`, up to the first that ends a block.
-static void jitPlan(JitPlan& plan, const uint8_t* host, bool thumb, uint32_t privileged, unsigned limit)
+static void jitPlan(JitPlan& plan, uint32_t pc, const uint8_t* host, bool thumb, uint32_t privileged,
+                    unsigned limit)
 {
     const uint32_t step = thumb ? 2 : 4;
     std::array<unsigned, JIT_MAX_INSTRS> sets{};
@@ -1115,7 +1145,7 @@ static void jitPlan(JitPlan& plan, const uint8_t* host, bool thumb, uint32_t pri
         plan.in[k] = jitDecode(host + k * step, thumb, privileged);
         std::array<uint8_t, JIT_INSTR_BYTES_MAX> scratch;
         JitEmit dry{scratch.data()};
-        plan.own[k] = jitEmitRegisterForm(dry, plan.in[k], JIT_FLAGS_ALL, sets[k]);
+        plan.own[k] = jitEmitRegisterForm(dry, plan.in[k], pc + k * step, JIT_FLAGS_ALL, sets[k]);
         if (plan.in[k].kind == JitKind::Ends)
             break;
     }
@@ -1164,7 +1194,7 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
     // fit, the flags its last one stores were planned for instructions that
     // do not follow, and it is made again for those that fit.
     for (unsigned limit = std::min<unsigned>(avail, JIT_MAX_INSTRS);; limit = n) {
-        jitPlan(plan, host, thumb, cpu->privileged, limit);
+        jitPlan(plan, pc, host, thumb, cpu->privileged, limit);
         e.p = start;
         nExits = n = 0;
         last = JitKind::Plain;
@@ -1203,7 +1233,7 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
             const uint32_t word = jitOwnWord(in);
             unsigned sets = 0;
             if (plan.own[n - 1]) {
-                jitEmitRegisterForm(e, in, plan.live[n - 1], sets);
+                jitEmitRegisterForm(e, in, ipc, plan.live[n - 1], sets);
                 if (skip)
                     JitEmit::patch(skip, e.p);
                 stale = true;
@@ -1212,6 +1242,10 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
             if (in.kind == JitKind::Ends && in.armWord &&
                 jitEmitBranch(e, jit, in.handlerWord, ipc, next, jitPcReads(ipc, in.bits), thumb, n - 1, state,
                               JitSelf{pc, start, step})) {
+                linked = true;
+                break;
+            }
+            if (n >= 2 && jitEmitBlSuffix(e, jit, plan.in[n - 2], in, ipc, n - 1, state, JitSelf{pc, start, step})) {
                 linked = true;
                 break;
             }
