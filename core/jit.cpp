@@ -813,40 +813,27 @@ static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t i
     e.storeField(offsetof(ArmCpu, curInstrPC), ipc);
     e.runLeftAt(i);
     e.storeRunLeft();
-    if (dest == self.pc) {
-        e.runLeftAt(i + 1);  // eax: runLeft after the loop's count
+    const bool own = dest == self.pc;
+    if (!own) {
+        e.bytes({0x48, 0xBE});  // mov rsi, imm64: the entry
+        e.u64(reinterpret_cast<uint64_t>(&jit->map[(dest >> 1) & (JIT_BLOCKS - 1)]));
+        e.bytes({0x81, 0x3E});  // cmp [rsi].pc, imm32
+        e.u32(dest);
+        e.jccTo(JNE, jit->dispatch);
+        e.bytes({0x81, 0x7E, uint8_t(offsetof(JitBlock, state))});  // cmp [rsi].state, imm32
+        e.u32(state);
+        e.jccTo(JNE, jit->dispatch);
+        e.bytes({0x48, 0x8B, 0x7E, uint8_t(offsetof(JitBlock, code))});  // mov rdi, [rsi].code
+        e.bytes({0x48, 0x85, 0xFF});  // test rdi, rdi
+        e.jccTo(JE, jit->dispatch);
+    }
+    e.runLeftAt(i + 1);  // eax: runLeft after the loop's count
+    if (own) {
         e.byte(0x3D);  // cmp eax, imm32: the block's count
         e.u32(i + 1);
-        e.jccTo(JB, jit->dispatch);
-        e.byte(0xBA);  // mov edx, dest
-        e.u32(dest);
-        e.field(0x2B, EDX, winPc);  // sub edx, fetchWin.pc: the offset in the window
-        e.field(0x8B, ECX, winLen);  // mov ecx, fetchWin.len
-        e.bytes({0x29, 0xD1});  // sub ecx, edx: the window's bytes from dest
-        e.jccTo(JB, jit->dispatch);
-        e.bytes({0x81, 0xF9});  // cmp ecx, imm32: the block's bytes
-        e.u32(ipc + self.step - dest);
-        e.jccTo(JB, jit->dispatch);
-        e.bytes({0x41, 0x89, 0xC5});  // mov r13d, eax
-        e.bytes({0x4C, 0x8B, 0xA3});  // mov r12, fetchWin.host
-        e.u32(uint32_t(winHost));
-        e.bytes({0x49, 0x01, 0xD4});  // add r12, rdx
-        e.jmpTo(self.code);
-        return;
+    } else {
+        e.bytes({0x3B, 0x46, uint8_t(offsetof(JitBlock, count))});  // cmp eax, [rsi].count
     }
-    e.bytes({0x48, 0xBE});  // mov rsi, imm64: the entry
-    e.u64(reinterpret_cast<uint64_t>(&jit->map[(dest >> 1) & (JIT_BLOCKS - 1)]));
-    e.bytes({0x81, 0x3E});  // cmp [rsi].pc, imm32
-    e.u32(dest);
-    e.jccTo(JNE, jit->dispatch);
-    e.bytes({0x81, 0x7E, uint8_t(offsetof(JitBlock, state))});  // cmp [rsi].state, imm32
-    e.u32(state);
-    e.jccTo(JNE, jit->dispatch);
-    e.bytes({0x48, 0x8B, 0x7E, uint8_t(offsetof(JitBlock, code))});  // mov rdi, [rsi].code
-    e.bytes({0x48, 0x85, 0xFF});  // test rdi, rdi
-    e.jccTo(JE, jit->dispatch);
-    e.runLeftAt(i + 1);  // eax: runLeft after the loop's count
-    e.bytes({0x3B, 0x46, uint8_t(offsetof(JitBlock, count))});  // cmp eax, [rsi].count
     e.jccTo(JB, jit->dispatch);
     e.byte(0xBA);  // mov edx, dest
     e.u32(dest);
@@ -854,13 +841,21 @@ static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t i
     e.field(0x8B, ECX, winLen);  // mov ecx, fetchWin.len
     e.bytes({0x29, 0xD1});  // sub ecx, edx: the window's bytes from dest
     e.jccTo(JB, jit->dispatch);
-    e.bytes({0x3B, 0x4E, uint8_t(offsetof(JitBlock, bytes))});  // cmp ecx, [rsi].bytes
+    if (own) {
+        e.bytes({0x81, 0xF9});  // cmp ecx, imm32: the block's bytes
+        e.u32(ipc + self.step - dest);
+    } else {
+        e.bytes({0x3B, 0x4E, uint8_t(offsetof(JitBlock, bytes))});  // cmp ecx, [rsi].bytes
+    }
     e.jccTo(JB, jit->dispatch);
     e.bytes({0x41, 0x89, 0xC5});  // mov r13d, eax
     e.bytes({0x4C, 0x8B, 0xA3});  // mov r12, fetchWin.host
     e.u32(uint32_t(winHost));
     e.bytes({0x49, 0x01, 0xD4});  // add r12, rdx
-    e.bytes({0xFF, 0xE7});  // jmp rdi
+    if (own)
+        e.jmpTo(self.code);
+    else
+        e.bytes({0xFF, 0xE7});  // jmp rdi
 }
 
 // LDM and STM without the S bit or r15 in the list or as the base,
