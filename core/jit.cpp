@@ -7,9 +7,10 @@
 // rest by calling the handler of their decoded slot.
 //
 // It needs no invalidation, for the decoded slots' reason: before each
-// instruction the block compares the word (halfword) at the window's host
-// bytes with the one it was made from and leaves before the instruction
-// where they differ. The window reads what a fetch would read (see
+// instruction (before the first of a run of register-only forms for the
+// whole run, JitPlan) the block compares the word (halfword) at the
+// window's host bytes with the one it was made from and leaves before the
+// instruction where they differ. The window reads what a fetch would read (see
 // cpuPrvFetchWindowSet), so code written by anything, stale cache lines and
 // remapped pages all bring their own words. A block runs only while the
 // window covers it wholly; the window exists only while nothing is pending,
