@@ -7,9 +7,10 @@
 // rest by calling the handler of their decoded slot.
 //
 // It needs no invalidation, for the decoded slots' reason: before each
-// instruction the block compares the word (halfword) at the window's host
-// bytes with the one it was made from and leaves before the instruction
-// where they differ. The window reads what a fetch would read (see
+// instruction (before the first of a run of register-only forms for the
+// whole run, JitPlan) the block compares the word (halfword) at the
+// window's host bytes with the one it was made from and leaves before the
+// instruction where they differ. The window reads what a fetch would read (see
 // cpuPrvFetchWindowSet), so code written by anything, stale cache lines and
 // remapped pages all bring their own words. A block runs only while the
 // window covers it wholly; the window exists only while nothing is pending,
@@ -61,6 +62,9 @@ constexpr unsigned JIT_MAX_INSTRS = 48;
 // further instruction where these might not fit (jitTranslate).
 constexpr size_t JIT_INSTR_BYTES_MAX = 512;
 constexpr size_t JIT_STUB_BYTES_MAX = 64;
+// A word's test (cmpInstr and its jump), made ahead for a run of forms of
+// their own (JitPlan).
+constexpr size_t JIT_TEST_BYTES_MAX = 18;
 constexpr size_t JIT_BLOCK_BYTES_MAX = 16 * JIT_INSTR_BYTES_MAX + JIT_MAX_INSTRS * JIT_STUB_BYTES_MAX;
 
 // The way into the code (jitEmitFixed): (cpu, host bytes of the block's
@@ -408,6 +412,44 @@ static void jitEmitFixed(ArmJit* jit)
     jit->blocks = jit->used = size_t(e.p - jit->code);
 }
 
+// The guest flags as a set: bit 3 N, 2 Z, 1 C, 0 V.
+constexpr unsigned JIT_FLAG_N = 8, JIT_FLAG_Z = 4, JIT_FLAG_C = 2, JIT_FLAG_V = 1, JIT_FLAGS_ALL = 0xF;
+
+namespace {
+
+// A form's store of a flag from a host condition (SETcc into the flag's
+// byte), left out where the flag is not in `live`; `sets` collects every
+// flag the form sets.
+struct JitFlagStore {
+    JitEmit& e;
+    unsigned live;
+    unsigned& sets;
+
+    static unsigned bit(size_t field)
+    {
+        return field == offsetof(ArmCpu, N)   ? JIT_FLAG_N
+               : field == offsetof(ArmCpu, Z) ? JIT_FLAG_Z
+               : field == offsetof(ArmCpu, C) ? JIT_FLAG_C
+                                              : JIT_FLAG_V;
+    }
+    // Stored where live but not set on every path: kills nothing.
+    bool maybe(size_t field) const { return live & bit(field); }
+    bool wants(size_t field)
+    {
+        sets |= bit(field);
+        return live & bit(field);
+    }
+    void operator()(uint8_t cc, size_t field)
+    {
+        if (!wants(field))
+            return;
+        e.bytes({0x0F, cc});
+        e.rbxField(0, field);
+    }
+};
+
+}  // namespace
+
 // Forms of their own: the instructions the block translates to host code
 // of their own instead of a handler's call, all in this one place, up to
 // jitEmitBranch. Each is exact only under what its comment says; each
@@ -415,6 +457,54 @@ static void jitEmitFixed(ArmJit* jit)
 // The conditional ones (other than the branches) are the AL forms behind
 // a test of the condition that skips them (jitTranslate).
 //
+// The second operand of a register shifted by a register (Rs's low byte,
+// the amount), into ecx, and with `carry` the shifter's carry-out into C
+// (stored where live; an amount of 0 leaves C, so the form never counts as
+// setting it). Amount 0 leaves Rm and C. Otherwise, in 64 bits so that the
+// amounts 32 and above need no case of their own (the host's 64-bit shifts
+// take counts up to 63, so the amount is clamped to 33, which gives what
+// every larger amount gives): LSL shifts Rm left, the result the low word
+// and the carry bit 32 (Rm's bit 32 - n: bit 0 at 32, 0 beyond); LSR and
+// ASR shift Rm (zero- or sign-extended) with one bit below it right, the
+// carry then the bit below the result (Rm's bit n - 1: bit 31 at 32, 0 for
+// LSR beyond, the sign for ASR); ROR rotates by the amount modulo 32, its
+// carry the result's bit 31 (a multiple of 32 leaves Rm and carries its bit
+// 31).
+static void jitEmitShiftByRegister(JitEmit& e, uint32_t w, bool carry, JitFlagStore& setcc)
+{
+    const unsigned type = (w >> 5) & 3, rs = (w >> 8) & 0xF, rm = w & 0xF;
+    auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
+    if (type == 2) {
+        e.bytes({0x48, 0x63});  // movsxd rdx, Rm
+        e.rbxField(EDX, reg(rm));
+    } else {
+        e.field(0x8B, EDX, reg(rm));  // mov edx, Rm: rdx zero-extended
+    }
+    e.bytes({0x0F, 0xB6});  // movzx ecx, byte Rs
+    e.rbxField(ECX, reg(rs));
+    e.bytes({0x85, 0xC9});  // test ecx, ecx
+    uint8_t* zero = e.jcc(JE);
+    if (type == 3) {
+        e.bytes({0xD3, 0xCA});  // ror edx, cl
+        e.bytes({0x0F, 0xBA, 0xE2, 31});  // bt edx, 31
+    } else {
+        e.bytes({0x83, 0xF9, 33, 0x76, 0x05, 0xB9});  // cmp ecx, 33; jbe +5; mov ecx, 33
+        e.u32(33);
+        if (type == 0) {
+            e.bytes({0x48, 0xD3, 0xE2});  // shl rdx, cl
+            e.bytes({0x48, 0x0F, 0xBA, 0xE2, 32});  // bt rdx, 32
+        } else {
+            e.bytes({0x48, 0xD1, 0xE2});  // shl rdx, 1
+            e.bytes({0x48, 0xD3, uint8_t(type == 1 ? 0xEA : 0xFA)});  // shr / sar rdx, cl
+            e.bytes({0x48, 0xD1, 0xEA});  // shr rdx, 1
+        }
+    }
+    if (carry && setcc.maybe(offsetof(ArmCpu, C)))
+        e.bytes({0x0F, 0x92}), e.rbxField(0, offsetof(ArmCpu, C));  // setc C
+    JitEmit::patch(zero, e.p);
+    e.bytes({0x89, 0xD1});  // mov ecx, edx
+}
+
 // Data processing without a carry in (not ADC, SBC, RSC), condition AL,
 // with an immediate or a register shifted by an immediate (LSL #0 to #31,
 // LSR, ASR and ROR #1 to #31: the #0 forms mean #32 and RRX), naming r15
@@ -429,7 +519,10 @@ static void jitEmitFixed(ArmJit* jit)
 // with S take C from the shifter (stored before the operation, which
 // clears CF; a rotated immediate's carry is its bit 31, LSL #0 and an
 // unrotated immediate leave C), N and Z from the result, V unchanged.
-static bool jitEmitNative(JitEmit& e, uint32_t w)
+//
+// Of the flags it sets it stores only those in `live` (jitFlagsLive), and
+// records in `sets` all that it sets, stored or not.
+static bool jitEmitNative(JitEmit& e, uint32_t w, unsigned live, unsigned& sets)
 {
     const unsigned group = (w >> 24) & 0xF, opcode = (w >> 21) & 0xF;
     const unsigned rn = (w >> 16) & 0xF, rd = (w >> 12) & 0xF, rm = w & 0xF;
@@ -440,22 +533,19 @@ static bool jitEmitNative(JitEmit& e, uint32_t w)
         return false;
     if ((w & 0x01900000) == 0x01000000)  // misc space
         return false;
-    if (!imm && (w & 0x10))  // register-specified shift
-        return false;
+    const bool byReg = !imm && (w & 0x10);
     const bool compare = (opcode & 0xC) == 0x8, single = opcode == 0xD || opcode == 0xF;
-    if ((!compare && rd == REG_NO_PC) || (!single && rn == REG_NO_PC) || (!imm && rm == REG_NO_PC))
+    if ((!compare && rd == REG_NO_PC) || (!single && rn == REG_NO_PC) || (!imm && rm == REG_NO_PC) ||
+        (byReg && ((w >> 8) & 0xF) == REG_NO_PC))
         return false;
     const unsigned type = (w >> 5) & 3, amount = (w >> 7) & 0x1F;
-    if (!imm && amount == 0 && type != 0)
+    if (!imm && !byReg && amount == 0 && type != 0)
         return false;
     const bool logical = (0xF303u >> opcode) & 1;
     auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
     const size_t fN = offsetof(ArmCpu, N), fZ = offsetof(ArmCpu, Z), fC = offsetof(ArmCpu, C),
                  fV = offsetof(ArmCpu, V);
-    auto setcc = [&](uint8_t cc, size_t field) {
-        e.bytes({0x0F, cc});
-        e.rbxField(0, field);
-    };
+    JitFlagStore setcc{e, live, sets};
     constexpr uint8_t SETO = 0x90, SETC = 0x92, SETNC = 0x93, SETE = 0x94, SETS = 0x98;
 
     // ecx = the second operand
@@ -464,10 +554,12 @@ static bool jitEmitNative(JitEmit& e, uint32_t w)
         const uint32_t val = std::rotr(w & 0xFF, int(rot));
         e.byte(0xB9);  // mov ecx, imm32
         e.u32(val);
-        if (S && logical && rot) {
+        if (S && logical && rot && setcc.wants(fC)) {
             e.field(0xC6, 0, fC);  // mov byte C, imm8
             e.byte(uint8_t(val >> 31));
         }
+    } else if (byReg) {
+        jitEmitShiftByRegister(e, w, S && logical, setcc);
     } else {
         e.field(0x8B, ECX, reg(rm));  // mov ecx, Rm
         if (amount) {
@@ -501,7 +593,7 @@ static bool jitEmitNative(JitEmit& e, uint32_t w)
     default: e.bytes({0xF7, 0xD1}), res = ECX, flagsSet = false; break;  // MVN: not ecx
     }
     if (S) {
-        if (!flagsSet)
+        if (!flagsSet && (live & (JIT_FLAG_N | JIT_FLAG_Z)))
             op(TEST, res, res);
         setcc(SETS, fN);
         setcc(SETE, fZ);
@@ -524,8 +616,8 @@ static bool jitEmitNative(JitEmit& e, uint32_t w)
 // result (the 64-bit one's bit 63 and all its bits), C and V unchanged. A
 // long multiply with RdLo = RdHi leaves the high word, as the handler's
 // stores in that order do. MUL with bits 15-12 set is left to the handler,
-// which makes it undefined.
-static bool jitEmitMultiply(JitEmit& e, uint32_t w)
+// which makes it undefined. Its flags stored as jitEmitNative's.
+static bool jitEmitMultiply(JitEmit& e, uint32_t w, unsigned live, unsigned& sets)
 {
     if ((w & 0x0F0000F0) != 0x00000090 || w >> 28 != 0xE)
         return false;
@@ -535,10 +627,7 @@ static bool jitEmitMultiply(JitEmit& e, uint32_t w)
     if (op == 2 || op == 3 || (op == 0 && rdLo))
         return false;
     auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
-    auto setcc = [&](uint8_t cc, size_t field) {
-        e.bytes({0x0F, cc});
-        e.rbxField(0, field);
-    };
+    JitFlagStore setcc{e, live, sets};
     e.field(0x8B, EAX, reg(rm));  // mov eax, Rm
     if (op < 2) {
         e.bytes({0x0F, 0xAF});  // imul eax, Rs
@@ -689,6 +778,17 @@ static JitMisses jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint3
     return miss;
 }
 
+namespace {
+
+// The block being made: its PC, its code, its instructions' size.
+struct JitSelf {
+    uint32_t pc;
+    const uint8_t* code;
+    uint32_t step;
+};
+
+}  // namespace
+
 // The end of a block whose last instruction, the i-th, at `ipc`, goes on at
 // `dest`: the PC and curInstrPC as it leaves them and runLeft as during it,
 // then the block of `dest` entered straight from here where the dispatcher
@@ -697,7 +797,15 @@ static JitMisses jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint3
 // steps left after this one, and the window (the one the blocks run in, or
 // none) covers it. Otherwise the dispatcher takes over, everything it
 // reads stored.
-static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t ipc, unsigned i, uint32_t state)
+//
+// A branch back to the start of its own block (`self`, the block's code,
+// a loop) knows the entry without reading it: while a block runs its map
+// entry stays its own (only jitRun translates, and the way out of a
+// mismatch, which forgets it, does not go on), and its instructions keep
+// the state it was made for (jitArmKind). The run's steps and the window
+// are tested as for any block.
+static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t ipc, unsigned i, uint32_t state,
+                        const JitSelf& self)
 {
     const size_t winPc = offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, pc);
     const size_t winLen = offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, len);
@@ -706,19 +814,27 @@ static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t i
     e.storeField(offsetof(ArmCpu, curInstrPC), ipc);
     e.runLeftAt(i);
     e.storeRunLeft();
-    e.bytes({0x48, 0xBE});  // mov rsi, imm64: the entry
-    e.u64(reinterpret_cast<uint64_t>(&jit->map[(dest >> 1) & (JIT_BLOCKS - 1)]));
-    e.bytes({0x81, 0x3E});  // cmp [rsi].pc, imm32
-    e.u32(dest);
-    e.jccTo(JNE, jit->dispatch);
-    e.bytes({0x81, 0x7E, uint8_t(offsetof(JitBlock, state))});  // cmp [rsi].state, imm32
-    e.u32(state);
-    e.jccTo(JNE, jit->dispatch);
-    e.bytes({0x48, 0x8B, 0x7E, uint8_t(offsetof(JitBlock, code))});  // mov rdi, [rsi].code
-    e.bytes({0x48, 0x85, 0xFF});  // test rdi, rdi
-    e.jccTo(JE, jit->dispatch);
+    const bool own = dest == self.pc;
+    if (!own) {
+        e.bytes({0x48, 0xBE});  // mov rsi, imm64: the entry
+        e.u64(reinterpret_cast<uint64_t>(&jit->map[(dest >> 1) & (JIT_BLOCKS - 1)]));
+        e.bytes({0x81, 0x3E});  // cmp [rsi].pc, imm32
+        e.u32(dest);
+        e.jccTo(JNE, jit->dispatch);
+        e.bytes({0x81, 0x7E, uint8_t(offsetof(JitBlock, state))});  // cmp [rsi].state, imm32
+        e.u32(state);
+        e.jccTo(JNE, jit->dispatch);
+        e.bytes({0x48, 0x8B, 0x7E, uint8_t(offsetof(JitBlock, code))});  // mov rdi, [rsi].code
+        e.bytes({0x48, 0x85, 0xFF});  // test rdi, rdi
+        e.jccTo(JE, jit->dispatch);
+    }
     e.runLeftAt(i + 1);  // eax: runLeft after the loop's count
-    e.bytes({0x3B, 0x46, uint8_t(offsetof(JitBlock, count))});  // cmp eax, [rsi].count
+    if (own) {
+        e.byte(0x3D);  // cmp eax, imm32: the block's count
+        e.u32(i + 1);
+    } else {
+        e.bytes({0x3B, 0x46, uint8_t(offsetof(JitBlock, count))});  // cmp eax, [rsi].count
+    }
     e.jccTo(JB, jit->dispatch);
     e.byte(0xBA);  // mov edx, dest
     e.u32(dest);
@@ -726,29 +842,40 @@ static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t i
     e.field(0x8B, ECX, winLen);  // mov ecx, fetchWin.len
     e.bytes({0x29, 0xD1});  // sub ecx, edx: the window's bytes from dest
     e.jccTo(JB, jit->dispatch);
-    e.bytes({0x3B, 0x4E, uint8_t(offsetof(JitBlock, bytes))});  // cmp ecx, [rsi].bytes
+    if (own) {
+        e.bytes({0x81, 0xF9});  // cmp ecx, imm32: the block's bytes
+        e.u32(ipc + self.step - dest);
+    } else {
+        e.bytes({0x3B, 0x4E, uint8_t(offsetof(JitBlock, bytes))});  // cmp ecx, [rsi].bytes
+    }
     e.jccTo(JB, jit->dispatch);
     e.bytes({0x41, 0x89, 0xC5});  // mov r13d, eax
     e.bytes({0x4C, 0x8B, 0xA3});  // mov r12, fetchWin.host
     e.u32(uint32_t(winHost));
     e.bytes({0x49, 0x01, 0xD4});  // add r12, rdx
-    e.bytes({0xFF, 0xE7});  // jmp rdi
+    if (own)
+        e.jmpTo(self.code);
+    else
+        e.bytes({0xFF, 0xE7});  // jmp rdi
 }
 
-// LDM and STM without the S bit, r15 or the base in the list, condition
-// AL: where all the words lie in one 1 KB block whose entry in the
-// direct-access cache hits (the lowest address's, its key test refusing a
-// misaligned base, and the highest word in the same block), the words move
+// LDM and STM without the S bit or r15 in the list or as the base,
+// condition AL: where all the words lie in one 1 KB block whose entry in
+// the direct-access cache hits (the lowest address's, its key test refusing
+// a misaligned base, and the highest word in the same block), the words move
 // in host memory, the lowest register at the lowest address, and the base is
 // written back; the order the handler visits them in is not seen, since
-// none of these accesses can fault or reach a device. Otherwise the
-// handler runs.
+// none of these accesses can fault or reach a device. A base in the list is
+// handled as the handler's host copies handle it: an STM stores its value
+// from before the instruction (nothing is written until the writeback), an
+// LDM loads it, and the writeback, after the loads, wins over the loaded
+// value. Otherwise the handler runs.
 static JitMisses jitEmitBlockTransfer(JitEmit& e, uint32_t w, uint32_t half)
 {
     const unsigned rn = (w >> 16) & 0xF, list = w & 0xFFFF;
     const bool P = (w >> 24) & 1, U = (w >> 23) & 1, W = (w >> 21) & 1, L = (w >> 20) & 1;
     if (w >> 28 != 0xE || ((w >> 24) & 0xE) != 0x8 || (w & (1u << 22)) || !list || (list & 0x8000) ||
-        ((list >> rn) & 1) || rn == REG_NO_PC)
+        rn == REG_NO_PC)
         return {};
     const uint32_t span = 4 * uint32_t(std::popcount(list));
     const int32_t start = U ? (P ? 4 : 0) : (P ? -int32_t(span) : 4 - int32_t(span));
@@ -832,7 +959,7 @@ static uint8_t* jitEmitCondHolds(JitEmit& e, unsigned cond)
 // from here (jitEmitLink). A branch touches nothing else, so nothing need
 // be tested after it.
 static bool jitEmitBranch(JitEmit& e, const ArmJit* jit, uint32_t w, uint32_t ipc, uint32_t next,
-                          uint32_t pcReads, bool thumb, unsigned i, uint32_t state)
+                          uint32_t pcReads, bool thumb, unsigned i, uint32_t state, const JitSelf& self)
 {
     const unsigned cond = w >> 28, group = (w >> 24) & 0xF;
     if (cond == 0xF || (group != 0xA && group != 0xB) || (thumb && group == 0xB))
@@ -840,12 +967,12 @@ static bool jitEmitBranch(JitEmit& e, const ArmJit* jit, uint32_t w, uint32_t ip
     const uint32_t target = pcReads + (uint32_t(int32_t(w << 8) >> 8) << (thumb ? 1 : 2));
     uint8_t* taken = cond != 0xE ? jitEmitCondHolds(e, cond) : nullptr;
     if (cond != 0xE) {
-        jitEmitLink(e, jit, next, ipc, i, state);
+        jitEmitLink(e, jit, next, ipc, i, state, self);
         JitEmit::patch(taken, e.p);
     }
     if (group == 0xB)
         e.storeField(offsetof(ArmCpu, regs) + REG_NO_LR * 4, next);
-    jitEmitLink(e, jit, target, ipc, i, state);
+    jitEmitLink(e, jit, target, ipc, i, state, self);
     return true;
 }
 
@@ -869,6 +996,33 @@ struct JitExit {
 };
 
 }  // namespace
+
+// The Thumb BL pair (thumb.h). The prefix (Plain): r14 = the next
+// halfword's address + its addend, a constant here; register-only, with no
+// flags, so it runs among the register-only forms (JitPlan). The suffix,
+// where the prefix is the instruction before it in the same block (so r14
+// is that constant still: the suffix's own word test is all there is
+// between them): r14 = the next halfword's address | 1 and a branch to
+// r14's old value + its addend, bit 0 cleared, entered straight from here
+// (jitEmitLink) like any branch. A lone suffix, and BLX's, run their handler.
+static bool jitEmitBlPrefix(JitEmit& e, const JitInstr& in, uint32_t ipc)
+{
+    if (in.armWord || thumbOps[in.word].kind != ThumbKind::BlPrefix)
+        return false;
+    e.storeField(offsetof(ArmCpu, regs) + REG_NO_LR * 4, ipc + 2 + thumbOps[in.word].word);
+    return true;
+}
+static bool jitEmitBlSuffix(JitEmit& e, const ArmJit* jit, const JitInstr& prefix, const JitInstr& in,
+                            uint32_t ipc, unsigned i, uint32_t state, const JitSelf& self)
+{
+    if (in.armWord || prefix.armWord || thumbOps[in.word].kind != ThumbKind::BlSuffix ||
+        thumbOps[prefix.word].kind != ThumbKind::BlPrefix)
+        return false;
+    const uint32_t lr = ipc + thumbOps[prefix.word].word;  // the prefix's (ipc - 2) + 2 + addend
+    e.storeField(offsetof(ArmCpu, regs) + REG_NO_LR * 4, (ipc + 2) | 1);
+    jitEmitLink(e, jit, (lr + thumbOps[in.word].word) & ~1u, ipc, i, state, self);
+    return true;
+}
 
 static JitInstr jitDecode(const uint8_t* host, bool thumb, uint32_t privileged)
 {
@@ -923,6 +1077,86 @@ static uint32_t jitPcReads(uint32_t ipc, uint32_t bits)
     return st.specialPC() ? (ipc + 4) & ~3u : ipc + 4;
 }
 
+// The flags condition `cond` (not AL or NV) reads.
+static unsigned jitCondReads(unsigned cond)
+{
+    static constexpr std::array<unsigned, 7> reads{JIT_FLAG_Z, JIT_FLAG_C, JIT_FLAG_N, JIT_FLAG_V,
+                                                   JIT_FLAG_C | JIT_FLAG_Z, JIT_FLAG_N | JIT_FLAG_V,
+                                                   JIT_FLAG_N | JIT_FLAG_V | JIT_FLAG_Z};
+    return reads[cond >> 1];
+}
+
+namespace {
+
+// The instructions a block is to take, with what the register-only forms
+// of their own (jitEmitNative, jitEmitMultiply, jitEmitBlPrefix) among them
+// do to the flags.
+//
+// Such a form can neither write memory nor leave the block, so a run of them
+// needs its words tested only before its first (no instruction of the run
+// can change a later one's word, and leaving before the first instead of
+// before a later one only leaves earlier, at a state the interpreter goes
+// on from). Inside the run nothing reads the flags but the forms' own
+// conditions, so a flag a form sets need not be stored where a later form
+// of the run sets it again, unconditionally, before any of them reads it.
+// Everything else (an exit, a handler's call, the block's end) reads all
+// four (`live`, computed backwards from the end).
+struct JitPlan {
+    unsigned count = 0;
+    std::array<JitInstr, JIT_MAX_INSTRS> in;
+    std::array<bool, JIT_MAX_INSTRS> own;    // a register-only form of its own
+    std::array<unsigned, JIT_MAX_INSTRS> live;  // the flags read after it
+};
+
+}  // namespace
+
+// The word a form of its own emits for: a conditional one as its AL form
+// behind a test that skips it.
+static bool jitConditional(const JitInstr& in)
+{
+    return in.armWord && in.kind != JitKind::Ends && in.handlerWord >> 28 < 0xE;
+}
+static uint32_t jitOwnWord(const JitInstr& in)
+{
+    return jitConditional(in) ? (in.handlerWord & 0x0FFFFFFF) | 0xE0000000 : in.handlerWord;
+}
+
+static bool jitEmitRegisterForm(JitEmit& e, const JitInstr& in, uint32_t ipc, unsigned live, unsigned& sets)
+{
+    const uint32_t w = jitOwnWord(in);
+    return in.kind == JitKind::Plain &&
+           (in.armWord ? jitEmitNative(e, w, live, sets) || jitEmitMultiply(e, w, live, sets)
+                       : jitEmitBlPrefix(e, in, ipc));
+}
+
+// At most `limit` instructions from `host`, up to the first that ends a block.
+static void jitPlan(JitPlan& plan, uint32_t pc, const uint8_t* host, bool thumb, uint32_t privileged,
+                    unsigned limit)
+{
+    const uint32_t step = thumb ? 2 : 4;
+    std::array<unsigned, JIT_MAX_INSTRS> sets{};
+    plan.count = 0;
+    while (plan.count < limit) {
+        const unsigned k = plan.count++;
+        plan.in[k] = jitDecode(host + k * step, thumb, privileged);
+        std::array<uint8_t, JIT_INSTR_BYTES_MAX> scratch;
+        JitEmit dry{scratch.data()};
+        plan.own[k] = jitEmitRegisterForm(dry, plan.in[k], pc + k * step, JIT_FLAGS_ALL, sets[k]);
+        if (plan.in[k].kind == JitKind::Ends)
+            break;
+    }
+    unsigned live = JIT_FLAGS_ALL;
+    for (unsigned k = plan.count; k-- > 0;) {
+        plan.live[k] = live;
+        if (!plan.own[k])
+            live = JIT_FLAGS_ALL;
+        else if (jitConditional(plan.in[k]))
+            live |= jitCondReads(plan.in[k].handlerWord >> 28);
+        else
+            live &= ~sets[k];
+    }
+}
+
 // Translates the block at `pc` (window offset `offset`) into its map entry
 // `b`; false where none can be made.
 static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t pc, uint32_t offset,
@@ -951,81 +1185,113 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
     bool stale = false;
     // The block ended in a branch that goes on by itself (jitEmitBranch).
     bool linked = false;
-    // Room for one more instruction, the stubs of its exits and of those
-    // before it, and the block's end; the last instruction's code within its
-    // bound (a fault of the translator itself).
-    uint8_t* instrStart = e.p;
-    auto room = [&] {
-        if (size_t(e.p - instrStart) > JIT_INSTR_BYTES_MAX)
-            emuStop("Block translator: an instruction's code outgrew its room");
-        return size_t(e.p - start) + JIT_INSTR_BYTES_MAX + (nExits + 2) * JIT_STUB_BYTES_MAX <= JIT_BLOCK_BYTES_MAX;
-    };
-    while (room() && n < avail && n < JIT_MAX_INSTRS && last != JitKind::Ends) {
-        const JitInstr in = jitDecode(host + n * step, thumb, cpu->privileged);
-        const uint32_t ipc = pc + n * step, next = ipc + step;
-        instrStart = e.p;
-        e.cmpInstr(n * step, in.word, thumb);
-        exits[nExits++] = {e.jcc(JNE), n, true, stale};
-        last = in.kind;
-        n++;
-        // A conditional form of its own: skipped where the condition fails.
-        const unsigned cond = in.handlerWord >> 28;
-        uint8_t* const at = e.p;
-        uint8_t* skip = in.armWord && in.kind != JitKind::Ends && cond < 0xE ? jitEmitCondHolds(e, cond ^ 1) : nullptr;
-        const uint32_t word = skip ? (in.handlerWord & 0x0FFFFFFF) | 0xE0000000 : in.handlerWord;
-        if (in.kind == JitKind::Plain && in.armWord && (jitEmitNative(e, word) || jitEmitMultiply(e, word))) {
+    JitPlan plan;
+    // The plan is made for as many instructions as may fit; where fewer
+    // fit, the flags its last one stores were planned for instructions that
+    // do not follow, and it is made again for those that fit.
+    for (unsigned limit = std::min<unsigned>(avail, JIT_MAX_INSTRS);; limit = n) {
+        jitPlan(plan, pc, host, thumb, cpu->privileged, limit);
+        e.p = start;
+        nExits = n = 0;
+        last = JitKind::Plain;
+        stale = linked = false;
+        // Room for one more instruction with the tests of the words it
+        // tests, the stubs of its exits and of those before it, and the
+        // block's end; the last instruction's code within its bound (a
+        // fault of the translator itself).
+        uint8_t* instrStart = e.p;
+        size_t instrBound = JIT_INSTR_BYTES_MAX;
+        while (n < plan.count) {
+            unsigned tests = 1;
+            if (plan.own[n] && (n == 0 || !plan.own[n - 1]))
+                while (n + tests < plan.count && plan.own[n + tests])
+                    tests++;
+            if (size_t(e.p - instrStart) > instrBound)
+                emuStop("Block translator: an instruction's code outgrew its room");
+            instrBound = JIT_INSTR_BYTES_MAX + (tests - 1) * JIT_TEST_BYTES_MAX;
+            if (size_t(e.p - start) + instrBound + (nExits + tests + 1) * JIT_STUB_BYTES_MAX > JIT_BLOCK_BYTES_MAX)
+                break;
+            const JitInstr& in = plan.in[n];
+            const uint32_t ipc = pc + n * step, next = ipc + step;
+            instrStart = e.p;
+            if (!plan.own[n] || n == 0 || !plan.own[n - 1]) {
+                for (unsigned t = 0; t < tests; t++) {
+                    e.cmpInstr((n + t) * step, plan.in[n + t].word, thumb);
+                    exits[nExits++] = {e.jcc(JNE), n, true, stale};
+                }
+            }
+            last = in.kind;
+            n++;
+            // A conditional form of its own: skipped where the condition fails.
+            const unsigned cond = in.handlerWord >> 28;
+            uint8_t* const at = e.p;
+            uint8_t* skip = jitConditional(in) ? jitEmitCondHolds(e, cond ^ 1) : nullptr;
+            const uint32_t word = jitOwnWord(in);
+            unsigned sets = 0;
+            if (plan.own[n - 1]) {
+                jitEmitRegisterForm(e, in, ipc, plan.live[n - 1], sets);
+                if (skip)
+                    JitEmit::patch(skip, e.p);
+                stale = true;
+                continue;
+            }
+            if (in.kind == JitKind::Ends && in.armWord &&
+                jitEmitBranch(e, jit, in.handlerWord, ipc, next, jitPcReads(ipc, in.bits), thumb, n - 1, state,
+                              JitSelf{pc, start, step})) {
+                linked = true;
+                break;
+            }
+            if (n >= 2 && jitEmitBlSuffix(e, jit, plan.in[n - 2], in, ipc, n - 1, state, JitSelf{pc, start, step})) {
+                linked = true;
+                break;
+            }
+            JitMisses miss{};
+            if (in.kind == JitKind::Access && in.armWord) {
+                miss = jitEmitTransfer(e, word, jitPcReads(ipc, in.bits), cpu->privileged);
+                if (!miss[0])
+                    miss = jitEmitBlockTransfer(e, word, cpu->privileged);
+            }
+            if (skip && !miss[0]) {
+                // Not a form of its own after all: the handler tests the condition.
+                e.p = at;
+                skip = nullptr;
+            }
+            uint8_t* hit = nullptr;
+            if (miss[0]) {
+                hit = e.jmp();
+                for (uint8_t* j : miss)
+                    if (j)
+                        JitEmit::patch(j, e.p);
+            }
+            // A handler's call; after a transfer's hit, the PC and curInstrPC
+            // are stale as after any instruction of its own.
+            stale = miss[0];
+            e.storeField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, next);
+            e.storeField(offsetof(ArmCpu, curInstrPC), ipc);
+            const unsigned i = n - 1;
+            if (in.kind != JitKind::Plain) {
+                e.runLeftAt(i);
+                e.storeRunLeft();
+            }
+            e.callHandler(in.handler, in.handlerWord, in.bits);
+            if (in.kind == JitKind::Access) {
+                e.cmpField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, next);
+                exits[nExits++] = {e.jcc(JNE), i, false, false};
+                e.cmpField(offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, len), 0);
+                exits[nExits++] = {e.jcc(JE), i, false, false};
+                e.runLeftAt(i);
+                e.cmpRunLeft();
+                exits[nExits++] = {e.jcc(JNE), i, false, false};
+            }
+            if (hit)
+                JitEmit::patch(hit, e.p);
             if (skip)
                 JitEmit::patch(skip, e.p);
-            stale = true;
-            continue;
         }
-        if (in.kind == JitKind::Ends && in.armWord &&
-            jitEmitBranch(e, jit, in.handlerWord, ipc, next, jitPcReads(ipc, in.bits), thumb, n - 1, state)) {
-            linked = true;
+        if (size_t(e.p - instrStart) > instrBound)
+            emuStop("Block translator: an instruction's code outgrew its room");
+        if (n == plan.count)
             break;
-        }
-        JitMisses miss{};
-        if (in.kind == JitKind::Access && in.armWord) {
-            miss = jitEmitTransfer(e, word, jitPcReads(ipc, in.bits), cpu->privileged);
-            if (!miss[0])
-                miss = jitEmitBlockTransfer(e, word, cpu->privileged);
-        }
-        if (skip && !miss[0]) {
-            // Not a form of its own after all: the handler tests the condition.
-            e.p = at;
-            skip = nullptr;
-        }
-        uint8_t* hit = nullptr;
-        if (miss[0]) {
-            hit = e.jmp();
-            for (uint8_t* j : miss)
-                if (j)
-                    JitEmit::patch(j, e.p);
-        }
-        // A handler's call; after a transfer's hit, the PC and curInstrPC
-        // are stale as after any instruction of its own.
-        stale = miss[0];
-        e.storeField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, next);
-        e.storeField(offsetof(ArmCpu, curInstrPC), ipc);
-        const unsigned i = n - 1;
-        if (in.kind != JitKind::Plain) {
-            e.runLeftAt(i);
-            e.storeRunLeft();
-        }
-        e.callHandler(in.handler, in.handlerWord, in.bits);
-        if (in.kind == JitKind::Access) {
-            e.cmpField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, next);
-            exits[nExits++] = {e.jcc(JNE), i, false, false};
-            e.cmpField(offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, len), 0);
-            exits[nExits++] = {e.jcc(JE), i, false, false};
-            e.runLeftAt(i);
-            e.cmpRunLeft();
-            exits[nExits++] = {e.jcc(JNE), i, false, false};
-        }
-        if (hit)
-            JitEmit::patch(hit, e.p);
-        if (skip)
-            JitEmit::patch(skip, e.p);
     }
     // The end: runLeft as during the last instruction (an Ends handler has
     // left it as it wants it, and so has an Access handler; a transfer's

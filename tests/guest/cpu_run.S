@@ -1,6 +1,6 @@
 @ Guest code for runs of many steps in one call: a loop that never parks,
 @ mixing ARM and Thumb, data processing, loads and stores, block transfers,
-@ multiplies, calls and conditional code, with an interrupt that a device
+@ multiplies, shifts by a register, calls and conditional code, with an interrupt that a device
 @ write raises twice every 32 passes, once while it is masked; and two
 @ straight runs of adds around a store to the device's cut register (ARM
 @ and Thumb); code that stores into its own straight run ahead of the PC,
@@ -67,6 +67,17 @@ mix_loop:
     ldmia r8, {r4-r7}
     stmdb sp!, {r4-r7}
     ldmia sp!, {r4-r7}
+    mov r12, r8
+    @ The base in the list, written back (encoded by hand: the assembler
+    @ warns of them): stmia r12!, {r4, r12} stores its old value; ldmia
+    @ r12!, {r5, r12} loads it, and the writeback wins.
+    .inst 0xE8AC1010
+    .inst 0xE8BC1020
+    ldmia r12, {r6, r12}    @ no writeback: the base loaded
+    movs r3, r3, ror r0     @ shifts by every amount the low byte gives
+    adds r3, r3, r2, lsr r0
+    eor r3, r3, r2, asr r0
+    orrs r3, r3, r0, lsl r0
     umull r4, r5, r3, r0
     mla r6, r4, r5, r0
     strh r6, [r8, #0x80]
