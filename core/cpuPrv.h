@@ -50,14 +50,20 @@ void cpuPrvSetPSRlo8(ArmCpu* cpu, uint_fast8_t val);
 // Reading a register as an instruction operand: r15 is the instruction's
 // address + 8 in ARM state and + 4 in Thumb state, where the PC-relative
 // forms (`specialPC`) also see it rounded down to a word.
+// `next` is regs[15] while the instruction executes.
+constexpr uint32_t cpuPrvPcOperand(uint32_t next, bool wasT, bool specialPC)
+{
+    if (!wasT)
+        return next + 4;
+    const uint32_t pc = next + 2;
+    return specialPC ? pc & ~3u : pc;
+}
+
 inline uint32_t cpuPrvGetReg(const ArmCpu* cpu, unsigned reg, bool wasT, bool specialPC)
 {
     if (reg != REG_NO_PC)
         return cpu->regs[reg];
-    if (!wasT)
-        return cpu->regs[REG_NO_PC] + 4;
-    const uint32_t pc = cpu->regs[REG_NO_PC] + 2;
-    return specialPC ? pc & ~3u : pc;
+    return cpuPrvPcOperand(cpu->regs[REG_NO_PC], wasT, specialPC);
 }
 
 [[noreturn]] void cpuPrvBadArmBranch();

@@ -228,6 +228,12 @@ struct JitEmit {
 constexpr uint8_t JNE = 0x85, JE = 0x84, JAE = 0x83, JB = 0x82;
 constexpr uint8_t EAX = 0, ECX = 1, EDX = 2, EDI = 7;
 
+// Where the generated code finds a guest register and the flags: offsets
+// from the CPU in rbx.
+constexpr size_t jitRegField(unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; }
+constexpr size_t fN = offsetof(ArmCpu, N), fZ = offsetof(ArmCpu, Z), fC = offsetof(ArmCpu, C),
+                 fV = offsetof(ArmCpu, V);
+
 }  // namespace
 
 // The unwinder's own registration of code it did not load (libgcc).
@@ -365,7 +371,7 @@ static void jitEmitFixed(ArmJit* jit)
     jit->leave = e.p;
     e.bytes({0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B, 0xC3});  // pop r14, r13, r12, rbp, rbx; ret
 
-    const size_t pcField = offsetof(ArmCpu, regs) + REG_NO_PC * 4;
+    const size_t pcField = jitRegField(REG_NO_PC);
     const size_t winPc = offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, pc);
     const size_t winLen = offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, len);
     const size_t winHost = offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, host);
@@ -427,9 +433,9 @@ struct JitFlagStore {
 
     static unsigned bit(size_t field)
     {
-        return field == offsetof(ArmCpu, N)   ? JIT_FLAG_N
-               : field == offsetof(ArmCpu, Z) ? JIT_FLAG_Z
-               : field == offsetof(ArmCpu, C) ? JIT_FLAG_C
+        return field == fN   ? JIT_FLAG_N
+               : field == fZ ? JIT_FLAG_Z
+               : field == fC ? JIT_FLAG_C
                                               : JIT_FLAG_V;
     }
     // Stored where live but not set on every path: kills nothing.
@@ -473,15 +479,14 @@ struct JitFlagStore {
 static void jitEmitShiftByRegister(JitEmit& e, uint32_t w, bool carry, JitFlagStore& setcc)
 {
     const unsigned type = (w >> 5) & 3, rs = (w >> 8) & 0xF, rm = w & 0xF;
-    auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
     if (type == 2) {
         e.bytes({0x48, 0x63});  // movsxd rdx, Rm
-        e.rbxField(EDX, reg(rm));
+        e.rbxField(EDX, jitRegField(rm));
     } else {
-        e.field(0x8B, EDX, reg(rm));  // mov edx, Rm: rdx zero-extended
+        e.field(0x8B, EDX, jitRegField(rm));  // mov edx, Rm: rdx zero-extended
     }
     e.bytes({0x0F, 0xB6});  // movzx ecx, byte Rs
-    e.rbxField(ECX, reg(rs));
+    e.rbxField(ECX, jitRegField(rs));
     e.bytes({0x85, 0xC9});  // test ecx, ecx
     uint8_t* zero = e.jcc(JE);
     if (type == 3) {
@@ -499,8 +504,8 @@ static void jitEmitShiftByRegister(JitEmit& e, uint32_t w, bool carry, JitFlagSt
             e.bytes({0x48, 0xD1, 0xEA});  // shr rdx, 1
         }
     }
-    if (carry && setcc.maybe(offsetof(ArmCpu, C)))
-        e.bytes({0x0F, 0x92}), e.rbxField(0, offsetof(ArmCpu, C));  // setc C
+    if (carry && setcc.maybe(fC))
+        e.bytes({0x0F, 0x92}), e.rbxField(0, fC);  // setc C
     JitEmit::patch(zero, e.p);
     e.bytes({0x89, 0xD1});  // mov ecx, edx
 }
@@ -542,9 +547,6 @@ static bool jitEmitNative(JitEmit& e, uint32_t w, unsigned live, unsigned& sets)
     if (!imm && !byReg && amount == 0 && type != 0)
         return false;
     const bool logical = (0xF303u >> opcode) & 1;
-    auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
-    const size_t fN = offsetof(ArmCpu, N), fZ = offsetof(ArmCpu, Z), fC = offsetof(ArmCpu, C),
-                 fV = offsetof(ArmCpu, V);
     JitFlagStore setcc{e, live, sets};
     constexpr uint8_t SETO = 0x90, SETC = 0x92, SETNC = 0x93, SETE = 0x94, SETS = 0x98;
 
@@ -561,7 +563,7 @@ static bool jitEmitNative(JitEmit& e, uint32_t w, unsigned live, unsigned& sets)
     } else if (byReg) {
         jitEmitShiftByRegister(e, w, S && logical, setcc);
     } else {
-        e.field(0x8B, ECX, reg(rm));  // mov ecx, Rm
+        e.field(0x8B, ECX, jitRegField(rm));  // mov ecx, Rm
         if (amount) {
             static constexpr uint8_t ext[4] = {4, 5, 7, 1};  // SHL, SHR, SAR, ROR
             e.bytes({0xC1, uint8_t(0xC0 | ext[type] << 3 | ECX), uint8_t(amount)});
@@ -570,7 +572,7 @@ static bool jitEmitNative(JitEmit& e, uint32_t w, unsigned live, unsigned& sets)
         }
     }
     if (!single) {
-        e.field(0x8B, EAX, reg(rn));  // mov eax, Rn
+        e.field(0x8B, EAX, jitRegField(rn));  // mov eax, Rn
     }
     // The operation, the result in `res`; x86 op r/m32 (dst), r32 (src).
     auto op = [&](uint8_t opc, uint8_t dst, uint8_t src) { e.bytes({opc, uint8_t(0xC0 | src << 3 | dst)}); };
@@ -604,7 +606,7 @@ static bool jitEmitNative(JitEmit& e, uint32_t w, unsigned live, unsigned& sets)
         }
     }
     if (!compare) {
-        e.field(0x89, res, reg(rd));  // mov Rd, res
+        e.field(0x89, res, jitRegField(rd));  // mov Rd, res
     }
     return true;
 }
@@ -626,35 +628,34 @@ static bool jitEmitMultiply(JitEmit& e, uint32_t w, unsigned live, unsigned& set
     const bool S = (w >> 20) & 1;
     if (op == 2 || op == 3 || (op == 0 && rdLo))
         return false;
-    auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
     JitFlagStore setcc{e, live, sets};
-    e.field(0x8B, EAX, reg(rm));  // mov eax, Rm
+    e.field(0x8B, EAX, jitRegField(rm));  // mov eax, Rm
     if (op < 2) {
         e.bytes({0x0F, 0xAF});  // imul eax, Rs
-        e.rbxField(EAX, reg(rs));
+        e.rbxField(EAX, jitRegField(rs));
         if (op == 1) {
-            e.field(0x03, EAX, reg(rdLo));  // add eax, Rn
+            e.field(0x03, EAX, jitRegField(rdLo));  // add eax, Rn
         }
-        e.field(0x89, EAX, reg(rdHi));  // mov Rd, eax
+        e.field(0x89, EAX, jitRegField(rdHi));  // mov Rd, eax
         if (S) {
             e.bytes({0x85, 0xC0});  // test eax, eax
-            setcc(0x98, offsetof(ArmCpu, N));
-            setcc(0x94, offsetof(ArmCpu, Z));
+            setcc(0x98, fN);
+            setcc(0x94, fZ);
         }
         return true;
     }
-    e.field(0xF7, op & 2 ? 5 : 4, reg(rs));  // mul / imul Rs: edx:eax = eax * Rs
+    e.field(0xF7, op & 2 ? 5 : 4, jitRegField(rs));  // mul / imul Rs: edx:eax = eax * Rs
     if (op & 1) {
-        e.field(0x03, EAX, reg(rdLo));  // add eax, RdLo
-        e.field(0x13, EDX, reg(rdHi));  // adc edx, RdHi
+        e.field(0x03, EAX, jitRegField(rdLo));  // add eax, RdLo
+        e.field(0x13, EDX, jitRegField(rdHi));  // adc edx, RdHi
     }
-    e.field(0x89, EAX, reg(rdLo));  // mov RdLo, eax
-    e.field(0x89, EDX, reg(rdHi));  // mov RdHi, edx
+    e.field(0x89, EAX, jitRegField(rdLo));  // mov RdLo, eax
+    e.field(0x89, EDX, jitRegField(rdHi));  // mov RdHi, edx
     if (S) {
         e.bytes({0x85, 0xD2});  // test edx, edx
-        setcc(0x98, offsetof(ArmCpu, N));
+        setcc(0x98, fN);
         e.bytes({0x09, 0xC2});  // or edx, eax
-        setcc(0x94, offsetof(ArmCpu, Z));
+        setcc(0x94, fZ);
     }
     return true;
 }
@@ -738,7 +739,6 @@ static JitMisses jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint3
     if ((regOffset && rm == REG_NO_PC) || (writeback && (rn == REG_NO_PC || rn == rd)))
         return {};
     const uint32_t bytes = size == Word ? 4 : size == Half || size == SHalf ? 2 : 1;
-    auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
     constexpr uint8_t ESI = 6;
 
     // eax = the base, esi = the base with the offset applied
@@ -746,10 +746,10 @@ static JitMisses jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint3
         e.byte(0xB8);
         e.u32(pcReads);
     } else {
-        e.field(0x8B, EAX, reg(rn));
+        e.field(0x8B, EAX, jitRegField(rn));
     }
     if (regOffset) {
-        e.field(0x8B, ECX, reg(rm));  // mov ecx, Rm
+        e.field(0x8B, ECX, jitRegField(rm));  // mov ecx, Rm
         if (shift)
             e.bytes({0xC1, 0xE1, uint8_t(shift)});  // shl ecx, n
         e.bytes({0x89, 0xC6});  // mov esi, eax
@@ -765,15 +765,15 @@ static JitMisses jitEmitTransfer(JitEmit& e, uint32_t w, uint32_t pcReads, uint3
         if (load[size][0])
             e.byte(load[size][0]);
         e.bytes({load[size][1], 0x0C, 0x3A});  // ecx = [rdx + rdi]
-        e.field(0x89, ECX, reg(rd));  // mov Rd, ecx
+        e.field(0x89, ECX, jitRegField(rd));  // mov Rd, ecx
     } else {
-        e.field(0x8B, ECX, reg(rd));  // mov ecx, Rd
+        e.field(0x8B, ECX, jitRegField(rd));  // mov ecx, Rd
         if (size == Half)
             e.byte(0x66);
         e.bytes({uint8_t(size == Byte ? 0x88 : 0x89), 0x0C, 0x3A});  // [rdx + rdi] = ecx
     }
     if (writeback) {
-        e.field(0x89, ESI, reg(rn));  // mov Rn, esi
+        e.field(0x89, ESI, jitRegField(rn));  // mov Rn, esi
     }
     return miss;
 }
@@ -810,7 +810,7 @@ static void jitEmitLink(JitEmit& e, const ArmJit* jit, uint32_t dest, uint32_t i
     const size_t winPc = offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, pc);
     const size_t winLen = offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, len);
     const size_t winHost = offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, host);
-    e.storeField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, dest);
+    e.storeField(jitRegField(REG_NO_PC), dest);
     e.storeField(offsetof(ArmCpu, curInstrPC), ipc);
     e.runLeftAt(i);
     e.storeRunLeft();
@@ -879,8 +879,7 @@ static JitMisses jitEmitBlockTransfer(JitEmit& e, uint32_t w, uint32_t half)
         return {};
     const uint32_t span = 4 * uint32_t(std::popcount(list));
     const int32_t start = U ? (P ? 4 : 0) : (P ? -int32_t(span) : 4 - int32_t(span));
-    auto reg = [](unsigned r) { return offsetof(ArmCpu, regs) + 4 * r; };
-    e.field(0x8B, EAX, reg(rn));  // mov eax, Rn
+    e.field(0x8B, EAX, jitRegField(rn));  // mov eax, Rn
     e.bytes({0x8D, 0xB8});  // lea edi, [rax + start]: the lowest address
     e.u32(uint32_t(start));
     e.bytes({0x89, 0xF9, 0x81, 0xE1});  // mov ecx, edi; and ecx, imm32
@@ -896,9 +895,9 @@ static JitMisses jitEmitBlockTransfer(JitEmit& e, uint32_t w, uint32_t half)
         if (L) {
             e.bytes({0x8B, 0x8C, 0x3A});  // mov ecx, [rdx + rdi + off]
             e.u32(off);
-            e.field(0x89, ECX, reg(r));  // mov Rr, ecx
+            e.field(0x89, ECX, jitRegField(r));  // mov Rr, ecx
         } else {
-            e.field(0x8B, ECX, reg(r));  // mov ecx, Rr
+            e.field(0x8B, ECX, jitRegField(r));  // mov ecx, Rr
             e.bytes({0x89, 0x8C, 0x3A});  // mov [rdx + rdi + off], ecx
             e.u32(off);
         }
@@ -907,7 +906,7 @@ static JitMisses jitEmitBlockTransfer(JitEmit& e, uint32_t w, uint32_t half)
     if (W) {
         e.byte(U ? 0x05 : 0x2D);  // add / sub eax, imm32
         e.u32(span);
-        e.field(0x89, EAX, reg(rn));  // mov Rn, eax
+        e.field(0x89, EAX, jitRegField(rn));  // mov Rn, eax
     }
     return miss;
 }
@@ -917,8 +916,6 @@ static JitMisses jitEmitBlockTransfer(JitEmit& e, uint32_t w, uint32_t half)
 // cond ^ 1 the opposite of cond.
 static uint8_t* jitEmitCondHolds(JitEmit& e, unsigned cond)
 {
-    const size_t fN = offsetof(ArmCpu, N), fZ = offsetof(ArmCpu, Z), fC = offsetof(ArmCpu, C),
-                 fV = offsetof(ArmCpu, V);
     auto flagSet = [&](size_t f, bool set) {
         e.field(0x80, 7, f);  // cmp byte [rbx + f], 0
         e.byte(0);
@@ -971,7 +968,7 @@ static bool jitEmitBranch(JitEmit& e, const ArmJit* jit, uint32_t w, uint32_t ip
         JitEmit::patch(taken, e.p);
     }
     if (group == 0xB)
-        e.storeField(offsetof(ArmCpu, regs) + REG_NO_LR * 4, next);
+        e.storeField(jitRegField(REG_NO_LR), next);
     jitEmitLink(e, jit, target, ipc, i, state, self);
     return true;
 }
@@ -1009,7 +1006,7 @@ static bool jitEmitBlPrefix(JitEmit& e, const JitInstr& in, uint32_t ipc)
 {
     if (in.armWord || thumbOps[in.word].kind != ThumbKind::BlPrefix)
         return false;
-    e.storeField(offsetof(ArmCpu, regs) + REG_NO_LR * 4, ipc + 2 + thumbOps[in.word].word);
+    e.storeField(jitRegField(REG_NO_LR), ipc + 2 + thumbOps[in.word].word);
     return true;
 }
 static bool jitEmitBlSuffix(JitEmit& e, const ArmJit* jit, const JitInstr& prefix, const JitInstr& in,
@@ -1019,7 +1016,7 @@ static bool jitEmitBlSuffix(JitEmit& e, const ArmJit* jit, const JitInstr& prefi
         thumbOps[prefix.word].kind != ThumbKind::BlPrefix)
         return false;
     const uint32_t lr = ipc + thumbOps[prefix.word].word;  // the prefix's (ipc - 2) + 2 + addend
-    e.storeField(offsetof(ArmCpu, regs) + REG_NO_LR * 4, (ipc + 2) | 1);
+    e.storeField(jitRegField(REG_NO_LR), (ipc + 2) | 1);
     jitEmitLink(e, jit, (lr + thumbOps[in.word].word) & ~1u, ipc, i, state, self);
     return true;
 }
@@ -1042,7 +1039,7 @@ static JitInstr jitDecode(const uint8_t* host, bool thumb, uint32_t privileged)
 // The PC and curInstrPC as the instruction at `ipc` leaves them.
 static void jitEmitStorePC(JitEmit& e, uint32_t ipc, uint32_t step)
 {
-    e.storeField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, ipc + step);
+    e.storeField(jitRegField(REG_NO_PC), ipc + step);
     e.storeField(offsetof(ArmCpu, curInstrPC), ipc);
 }
 
@@ -1072,9 +1069,7 @@ static void jitEmitMismatch(JitEmit& e, const ArmJit* jit, unsigned i, const Jit
 static uint32_t jitPcReads(uint32_t ipc, uint32_t bits)
 {
     const ArmStep st{bits};
-    if (!st.wasT())
-        return ipc + 8;
-    return st.specialPC() ? (ipc + 4) & ~3u : ipc + 4;
+    return cpuPrvPcOperand(ipc + (st.wasT() ? 2 : 4), st.wasT(), st.specialPC());
 }
 
 // The flags condition `cond` (not AL or NV) reads.
@@ -1266,7 +1261,7 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
             // A handler's call; after a transfer's hit, the PC and curInstrPC
             // are stale as after any instruction of its own.
             stale = miss[0];
-            e.storeField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, next);
+            e.storeField(jitRegField(REG_NO_PC), next);
             e.storeField(offsetof(ArmCpu, curInstrPC), ipc);
             const unsigned i = n - 1;
             if (in.kind != JitKind::Plain) {
@@ -1275,7 +1270,7 @@ static bool jitTranslate(ArmJit* jit, const ArmCpu* cpu, JitBlock& b, uint32_t p
             }
             e.callHandler(in.handler, in.handlerWord, in.bits);
             if (in.kind == JitKind::Access) {
-                e.cmpField(offsetof(ArmCpu, regs) + REG_NO_PC * 4, next);
+                e.cmpField(jitRegField(REG_NO_PC), next);
                 exits[nExits++] = {e.jcc(JNE), i, false, false};
                 e.cmpField(offsetof(ArmCpu, fetchWin) + offsetof(ArmCpuFetchWindow, len), 0);
                 exits[nExits++] = {e.jcc(JE), i, false, false};

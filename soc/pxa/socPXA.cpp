@@ -38,10 +38,10 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <new>
 #include <unistd.h>
 
@@ -122,6 +122,12 @@ static void socPrvPwmInit(SoC* soc, bool gen2)
     }
 }
 
+// The UARTs the chip has (null where it lacks one), in the order they step.
+static std::array<SocUart*, 4> socPrvUarts(const SoC* soc)
+{
+    return {soc->ffUart, soc->hwUart, soc->stUart, soc->btUart};
+}
+
 // FFUART, HWUART (not on the PXA27x), STUART, BTUART: the order of their
 // bus regions.
 static void socPrvUartsInit(SoC* soc, bool gen2)
@@ -193,7 +199,7 @@ SoC* socInit(void** romPieces, const uint32_t* romPieceSizes, uint32_t romNumPie
     for (SocSsp* ssp : soc->ssp)
         if (ssp)
             socSspSetWake(ssp, {&soc->clock, PERIOD_SSP});
-    for (SocUart* uart : {soc->ffUart, soc->hwUart, soc->stUart, soc->btUart})
+    for (SocUart* uart : socPrvUarts(soc))
         if (uart)
             socUartSetWake(uart, {&soc->clock, PERIOD_UART});
     soc->i2s = socI2sInit(soc->mem, soc->ic, soc->dma);
@@ -263,7 +269,7 @@ static void socPrvSspPeriodic(SoC* soc)
 
 static void socPrvUartProcess(SoC* soc)
 {
-    for (SocUart* uart : {soc->ffUart, soc->hwUart, soc->stUart, soc->btUart})
+    for (SocUart* uart : socPrvUarts(soc))
         if (uart)
             socUartProcess(uart);
 }
@@ -276,7 +282,7 @@ static bool socPrvUnitsIdle(const SoC* soc)
     for (const SocSsp* ssp : soc->ssp)
         if (ssp && !socSspIdle(ssp))
             return false;
-    for (const SocUart* uart : {soc->ffUart, soc->hwUart, soc->stUart, soc->btUart})
+    for (const SocUart* uart : socPrvUarts(soc))
         if (uart && !socUartIdle(uart))
             return false;
     return socDmaIdle(soc->dma);
